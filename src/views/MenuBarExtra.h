@@ -10,7 +10,8 @@ class StatusItem;
 
 // The menu-bar extra: the status item, and the panel it shows under the icon when clicked (a
 // frameless popup). Where the desktop has no tray at all, the panel opens as a normal window at
-// launch instead, so the program stays usable.
+// launch instead and is the program: closing it quits, unless a tray has come up meanwhile, whose
+// icon then takes over.
 class MenuBarExtra : public QObject {
     Q_OBJECT
 public:
@@ -22,15 +23,26 @@ public:
     // Shows the status item, or with no tray the panel window.
     void show(bool trayAvailable);
 
-    // Shows or hides the panel under the icon.
+    // Shows or hides the panel under the icon (a click on the icon).
     void togglePanel();
     void showPanel();
     QWidget* panel() const { return m_panel; }
     bool isPanelVisible() const { return m_panel && m_panel->isVisible(); }
+    // The panel's frame while it is shown as a window of its own (no tray), for windows that
+    // open from it to keep clear of.
+    std::optional<QRect> panelWindowFrame() const;
+
+    // How the program ends and how a tray is looked for (tests hand in their own).
+    void setQuit(std::function<void()> quit) { m_quit = std::move(quit); }
+    void setTrayAvailable(std::function<bool()> available) { m_trayAvailable = std::move(available); }
+
 
     // Where a panel of `size` goes for an icon at `icon` on a screen with `area`: under the
     // icon, centred on it, or above it when the icon is at the bottom; always on the screen.
     static QPoint panelPosition(const std::optional<QRect>& icon, const QSize& size, const QRect& area);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* ensurePanel(bool asWindow);
@@ -40,4 +52,6 @@ private:
     QPointer<QWidget> m_panel;
     bool m_panelIsWindow = false;
     bool m_inTray = true;
+    std::function<void()> m_quit;
+    std::function<bool()> m_trayAvailable;
 };
