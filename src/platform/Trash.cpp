@@ -23,7 +23,7 @@
 #include <string>
 
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,21 +227,28 @@ const QByteArray kInfoSuffix = QByteArrayLiteral(".trashinfo");
 
 bool isPartName(const QByteArray& name) { return name.startsWith(kPartPrefix) && name.endsWith(kPartSuffix); }
 
-// Whether the writer of the temporary record `name` (its lstat in `st`) is gone: its process has
-// ended, or it is older than any writer keeps one (a record takes a moment to write and the item
-// a moment to move; a process id may have been given to another process since).
-bool writerIsGone(const QByteArray& name, const struct stat& st)
+// Whether the writer of the temporary record `name` in the folder open at `infoFd` (its lstat in
+// `st`) is gone. A writer holds an exclusive lock on its temporary record from before it writes
+// it until the name goes (see publishRecord), and the system drops that lock only when the writer
+// has closed it or ended: a lock that can be taken proves the writer gone, from whatever process
+// namespace or machine it wrote, however long it has been paused. One that cannot be taken (held,
+// or no locks on this file system) proves nothing, and the record stays. The lock taken here is
+// held in `*lock` while the caller removes what the writer left.
+bool writerIsGone(int infoFd, const QByteArray& name, const struct stat& st, Fd* lock)
 {
-    constexpr qint64 kLongestWrite = 3600;
-    bool ok = false;
-    const qint64 pid = name.mid(kPartPrefix.size()).split('-').value(0).toLongLong(&ok);
-    if (!ok || pid <= 0)
-        return false; // not of our naming
-    if (pid == ::getpid())
+    Fd fd(::openat(infoFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {};
+    if (!fd || ::fstat(fd.get(), &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)
         return false;
-    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-        return true;
-    return QDateTime::currentSecsSinceEpoch() - qint64(st.st_mtime) > kLongestWrite;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return false;
+    // Still the same file at that name (a writer that lost its name to a sweep writes anew).
+    struct stat now {};
+    if (::fstatat(infoFd, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != st.st_dev
+        || now.st_ino != st.st_ino)
+        return false;
+    *lock = std::move(fd);
+    return true;
 }
 
 // Removes what writers of this program that died left in the "info" folder open at `infoFd`:
@@ -260,8 +267,9 @@ void removeDeadParts(int infoFd)
     const Fd files(::openat(infoFd, "../files", kFolderFlags));
     for (const QByteArray& name : std::as_const(names)) {
         struct stat part {};
+        Fd lock;
         if (!isPartName(name) || ::fstatat(infoFd, name.constData(), &part, AT_SYMLINK_NOFOLLOW) != 0
-            || !S_ISREG(part.st_mode) || !writerIsGone(name, part))
+            || !S_ISREG(part.st_mode) || !writerIsGone(infoFd, name, part, &lock))
             continue;
         if (part.st_nlink > 1 && files) {
             for (const QByteArray& record : std::as_const(names)) {
@@ -299,11 +307,12 @@ void sweepDeadParts(int infoFd, const QByteArray& trashPath)
 }
 
 // A record written to the "info" folder open at `infoFd`: complete under its final name, and
-// linked to a temporary name of this process until settle() (or drop()) is called.
+// linked to a temporary name of this process until settle() (or drop()) is called. The temporary
+// record is held open and locked until then: the lock tells a sweep that its writer lives.
 class PublishedRecord {
 public:
-    PublishedRecord(int infoFd, QByteArray infoName, QByteArray part)
-        : m_infoFd(infoFd), m_infoName(std::move(infoName)), m_part(std::move(part))
+    PublishedRecord(int infoFd, QByteArray infoName, QByteArray part, Fd lock)
+        : m_infoFd(infoFd), m_infoName(std::move(infoName)), m_part(std::move(part)), m_lock(std::move(lock))
     {
     }
     PublishedRecord(const PublishedRecord&) = delete;
@@ -315,6 +324,7 @@ public:
         if (!m_part.isEmpty())
             ::unlinkat(m_infoFd, m_part.constData(), 0);
         m_part.clear();
+        m_lock = Fd(); // the name is gone first: no sweep finds it unlocked
     }
     // The item did not move: the record goes.
     void drop()
@@ -327,7 +337,36 @@ private:
     int m_infoFd;
     QByteArray m_infoName;
     QByteArray m_part; // empty once settled, or when the record was renamed into place
+    Fd m_lock;
 };
+
+// Makes a new temporary record ".dustlet-<pid>-<n>.part" in the folder open at `infoFd`, open for
+// writing and locked (see writerIsGone) while it still has its name: a sweep that took it between
+// its making and the lock (and removed it) makes this try another name. Its name in `*part`.
+Fd newLockedPart(int infoFd, QByteArray* part)
+{
+    static std::atomic<quint64> counter{0};
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        *part = kPartPrefix + QByteArray::number(qint64(::getpid())) + '-' + QByteArray::number(counter.fetch_add(1))
+            + kPartSuffix;
+        Fd fd(::openat(infoFd, part->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd)
+            return {};
+        int locked = 0;
+        do
+            locked = ::flock(fd.get(), LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0)
+            return fd; // no locks here: nothing can prove its writer gone either
+        struct stat mine {};
+        struct stat named {};
+        if (::fstat(fd.get(), &mine) == 0 && ::fstatat(infoFd, part->constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
+            return fd;
+    }
+    errno = EAGAIN;
+    return {};
+}
 
 // Writes `text` as the record `infoName` in the "info" folder open at `infoFd` so that the record
 // is only ever seen complete: it is written under a temporary name and linked to its final name
@@ -337,26 +376,22 @@ private:
 // renamed to its final name without replacing anything.
 std::optional<PublishedRecord> publishRecord(int infoFd, const QByteArray& infoName, const QByteArray& text)
 {
-    static std::atomic<quint64> counter{0};
-    const QByteArray part = kPartPrefix + QByteArray::number(qint64(::getpid())) + '-'
-        + QByteArray::number(counter.fetch_add(1)) + kPartSuffix;
-    const int fd = ::openat(infoFd, part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    QByteArray part;
+    Fd fd = newLockedPart(infoFd, &part);
+    if (!fd)
         return std::nullopt;
-    const bool written = writeAll(fd, text);
-    ::close(fd);
-    if (!written) {
+    if (!writeAll(fd.get(), text)) {
         ::unlinkat(infoFd, part.constData(), 0);
         errno = EIO;
         return std::nullopt;
     }
     if (::linkat(infoFd, part.constData(), infoFd, infoName.constData(), 0) == 0)
-        return std::optional<PublishedRecord>(std::in_place, infoFd, infoName, part);
+        return std::optional<PublishedRecord>(std::in_place, infoFd, infoName, part, std::move(fd));
     const int err = errno;
     if (err == EPERM || err == EOPNOTSUPP || err == ENOSYS) {
         // No hard links here (FAT): the rename makes it visible in one step as well.
         if (FolderEntry::renameNoReplace(infoFd, part.constData(), infoFd, infoName.constData()))
-            return std::optional<PublishedRecord>(std::in_place, infoFd, infoName, QByteArray());
+            return std::optional<PublishedRecord>(std::in_place, infoFd, infoName, QByteArray(), std::move(fd));
     }
     const int failure = errno;
     ::unlinkat(infoFd, part.constData(), 0);

@@ -108,9 +108,11 @@ QList<QByteArray> emptyPart(const QByteArray& path);
 
 // Removes from the "info" folder of the user's own Trash what a process of this program that
 // ended while it moved an item left there: its temporary records (see moveToTrashAt) and the
-// record one of them was linked to when that record's item never reached "files". Nothing of
-// other programs is touched. A volume's Trash folder is swept so at the first move into it. None
-// on macOS.
+// record one of them was linked to when that record's item never reached "files". A temporary
+// record goes only when its writer is proven gone: the writer holds a lock on it while it lives,
+// which holds across process namespaces and machines sharing the home and through any pause; one
+// whose lock cannot be taken stays. Nothing of other programs is touched. A volume's Trash folder
+// is swept so at the first move into it. None on macOS.
 void removeLeftovers();
 
 // Removes the record of the Trash item `trashPath` when that item is not in the Trash and the

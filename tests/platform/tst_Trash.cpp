@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,52 @@ mode_t typeOf(const QString& path)
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
 }
+
+// Another process that holds a lock on a file, as a writer of a temporary Trash record does while
+// it lives (be it in another process namespace, on another machine sharing the home, or paused).
+class LockHolder {
+public:
+    explicit LockHolder(const QString& path)
+    {
+        int ready[2] = {-1, -1};
+        int hold[2] = {-1, -1};
+        if (::pipe(ready) != 0 || ::pipe(hold) != 0)
+            return;
+        const QByteArray p = QFile::encodeName(path);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            ::close(hold[1]);
+            const int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
+            const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &ok, 1);
+            char c = 0;
+            (void)!::read(hold[0], &c, 1); // until the test lets go
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(hold[0]);
+        m_release = hold[1];
+        char ok = 'n';
+        m_locked = m_pid > 0 && ::read(ready[0], &ok, 1) == 1 && ok == 'y';
+        ::close(ready[0]);
+    }
+    ~LockHolder()
+    {
+        if (m_release >= 0)
+            ::close(m_release);
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    bool isLocked() const { return m_locked; }
+
+private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+    bool m_locked = false;
+};
 
 QString infoOf(const QString& trashPath)
 {
@@ -388,6 +435,8 @@ private Q_SLOTS:
         const QString livePart = info + "/.dustlet-1-7.part";
         home.writeText(".local/share/Trash/info/" + QFileInfo(deadPart).fileName(), "[Trash Info]\nPa");
         home.writeText(".local/share/Trash/info/" + QFileInfo(livePart).fileName(), "[Trash Info]\nPa");
+        const LockHolder liveWriter(livePart);
+        QVERIFY(liveWriter.isLocked());
 
         const QString item = home.writeText("work/item.txt", "x");
         const QByteArray folder = QFile::encodeName(home("work"));
@@ -419,8 +468,11 @@ private Q_SLOTS:
 
     // What a process that died while moving an item left in "info" goes at the next start: its
     // temporary records, and the record one was linked to when that record's item never arrived.
-    // A writer that still runs keeps its own (unless it is older than any writer keeps one), and
-    // what other programs keep there stays.
+    // A writer is known to be gone only by its lock on its temporary record: one whose lock is
+    // held keeps its records, also when its process id names no process here (a writer in another
+    // process namespace, or on another machine sharing the home) and when it has been paused for
+    // hours; one whose lock is free is gone, also when its process id names a process that runs.
+    // What other programs keep there stays.
     void leftoversOfAMoveThatDied()
     {
         TestHome home;
@@ -443,15 +495,19 @@ private Q_SLOTS:
         linked(d + "2.part", "moved.trashinfo"); // died right after
         home.writeText(".local/share/Trash/files/moved", "x");
         home.writeText(".local/share/Trash/info/" + d + "3.part", ""); // died while writing
-        linked(".dustlet-1-4.part", "writing.trashinfo"); // a writer that runs
-        home.writeText(".local/share/Trash/info/.dustlet-1-5.part", "[Trash");
-        QVERIFY(TestHome::setAge(info + "/.dustlet-1-5.part", QDateTime::currentDateTime().addSecs(-7200)));
+        linked(d + "4.part", "writing.trashinfo"); // a writer that runs, its process not seen from here
+        const LockHolder writing(info + "/" + d + "4.part");
+        home.writeText(".local/share/Trash/info/" + d + "5.part", "[Trash"); // one paused for two hours
+        QVERIFY(TestHome::setAge(info + "/" + d + "5.part", QDateTime::currentDateTime().addSecs(-7200)));
+        const LockHolder paused(info + "/" + d + "5.part");
+        QVERIFY(writing.isLocked() && paused.isLocked());
+        linked(".dustlet-1-6.part", "unlocked.trashinfo"); // its process id is taken, its lock free
         record("orphan.trashinfo"); // another program's, without its item
         home.writeText(".local/share/Trash/info/other.part", "x");
 
         Trash::removeLeftovers();
         QCOMPARE(QDir(info).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                 (QStringList{".dustlet-1-4.part", "moved.trashinfo", "orphan.trashinfo", "other.part",
+                 (QStringList{d + "4.part", d + "5.part", "moved.trashinfo", "orphan.trashinfo", "other.part",
                               "writing.trashinfo"}));
         QCOMPARE(QDir(files).entryList(QDir::Files | QDir::Hidden), QStringList{"moved"});
     }
