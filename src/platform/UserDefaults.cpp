@@ -209,14 +209,17 @@ public:
         return m_values.contains(key);
     }
 
-    // Sets (or, with an invalid value, removes) `key` and writes the file; why it could not.
-    std::optional<QString> change(const QString& key, const QVariant& value)
+    // Sets (or, with an invalid value, removes) each key and writes the file once, with all of
+    // them; why it could not.
+    std::optional<QString> change(const QVariantMap& values)
     {
         QMutexLocker lock(&m_mutex);
-        if (value.isValid())
-            m_values.insert(key, value);
-        else
-            m_values.remove(key);
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (it.value().isValid())
+                m_values.insert(it.key(), it.value());
+            else
+                m_values.remove(it.key());
+        }
         return save();
     }
 
@@ -481,16 +484,20 @@ std::optional<QByteArray> UserDefaults::data(const QString& key) const
     return v.toByteArray();
 }
 
-void UserDefaults::write(const QString& key, const QVariant& value)
+void UserDefaults::write(const QString& key, const QVariant& value) { setValues({{key, value}}); }
+
+void UserDefaults::setValues(const QVariantMap& values)
 {
     if (m_file) {
-        finishWrite(m_file->change(key, value));
+        finishWrite(m_file->change(values));
         return;
     }
-    if (value.isValid())
-        m_native->setValue(key, value);
-    else
-        m_native->remove(key);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.value().isValid())
+            m_native->setValue(it.key(), it.value());
+        else
+            m_native->remove(it.key());
+    }
     m_native->sync(); // each write reaches the store at once
     finishWrite(
         m_native->status() == QSettings::NoError

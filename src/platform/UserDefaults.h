@@ -71,6 +71,9 @@ public:
     void setData(const QString& key, const QByteArray& value);
     // Any raw value (tests store odd types this way).
     void setObject(const QString& key, const QVariant& value);
+    // Several values in one write (an invalid value removes its key): the file holds all of them
+    // or, when the write fails, none.
+    void setValues(const QVariantMap& values);
     void remove(const QString& key);
 
     // Why the last write through this store did not reach the file; no value when it did.

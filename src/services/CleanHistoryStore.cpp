@@ -269,8 +269,10 @@ Recovery recover(const QString& folder, QList<CleanRecord>& history)
                     items.append(item);
                 }
             }
-            if (!items.isEmpty())
+            if (!items.isEmpty()) {
                 record.items = items;
+                record.trashed = true; // what lies in the Trash can be put back
+            }
             // A record still running when its clearing ended had freed nothing yet (its size is
             // known at the end): it holds what its items take in the Trash.
             if (record.freed < 1 && !items.isEmpty()) {
@@ -319,12 +321,11 @@ Loaded load(const UserDefaults& defaults)
 
 std::optional<QString> save(UserDefaults& defaults, const QList<CleanRecord>& history, qint64 total)
 {
-    defaults.setData(kHistoryKey, encode(history.mid(0, kMaxStoredRecords)));
-    std::optional<QString> error = defaults.lastWriteError();
-    defaults.setInt64(kTotalKey, total);
-    if (!error)
-        error = defaults.lastWriteError();
-    return error;
+    // One write: a record and the total it counts in are stored together or not at all, so that
+    // an end between them can leave neither without the other (see recover()).
+    defaults.setValues(
+        {{kHistoryKey, QVariant(encode(history.mid(0, kMaxStoredRecords)))}, {kTotalKey, QVariant(qint64(total))}});
+    return defaults.lastWriteError();
 }
 
 } // namespace CleanHistoryStore

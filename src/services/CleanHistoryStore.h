@@ -23,8 +23,8 @@ struct Loaded {
 };
 
 Loaded load(const UserDefaults& defaults);
-// Stores at most the newest 50 records; the total is always written. Why the store could not
-// keep them, or no value when it did.
+// Stores at most the newest 50 records, and the total, in one write: the store holds both or,
+// when the write fails, neither. Why the store could not keep them, or no value when it did.
 std::optional<QString> save(UserDefaults& defaults, const QList<CleanRecord>& history, qint64 total);
 
 // The journal of a clearing to the Trash while it runs, kept beside the settings
