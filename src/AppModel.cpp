@@ -79,6 +79,7 @@ qint64 saturatingAdd(qint64 a, qint64 b)
 }
 
 bool isPathsKind(const CleanupTarget& t) { return std::holds_alternative<CleanupKinds::Paths>(t.kind); }
+bool isCommandKind(const CleanupTarget& t) { return std::holds_alternative<CleanupKinds::Command>(t.kind); }
 bool isEverydayCache(const CleanupTarget& t)
 {
     return t.category == CleanupCategory::recommended || t.category == CleanupCategory::browsers;
@@ -699,7 +700,7 @@ QCoro::Task<AppModel::ClearingResult> AppModel::runClearing(CleanupTarget target
     RunningClearing running;
     running.record.targetName = target.name;
     running.record.date = now();
-    running.record.trashed = moveToTrash && !std::holds_alternative<CleanupKinds::Command>(target.kind);
+    running.record.trashed = moveToTrash && !isCommandKind(target); // and once an item went to the Trash
     const QUuid id = running.record.id;
     if (moveToTrash) {
         // The record is in the store before the first move, the journal beside it names every item
@@ -774,7 +775,10 @@ void AppModel::record(const CleanupTarget& target, const CleanOutcome& outcome, 
         r.targetName = target.name;
         r.freed = outcome.freed;
         r.date = now();
-        r.trashed = moveToTrash && !std::holds_alternative<CleanupKinds::Command>(target.kind);
+        // What went to the Trash can be put back, whatever the target's kind: a command target's
+        // fallback moves its folders there when the command fails or is missing. What a command
+        // deleted itself cannot come back.
+        r.trashed = moveToTrash && (!isCommandKind(target) || !outcome.trashed.isEmpty());
         if (!outcome.trashed.isEmpty())
             r.items = outcome.trashed;
         addToHistory(r);
@@ -803,8 +807,10 @@ void AppModel::saveHistory()
             continue;
         CleanRecord r = it->record;
         const QList<TrashedItem> moved = it->log->moved();
-        if (!moved.isEmpty())
+        if (!moved.isEmpty()) {
             r.items = moved;
+            r.trashed = true;
+        }
         it->savedItems = moved.size();
         stored.append(r);
     }
@@ -856,48 +862,68 @@ void AppModel::restore(const CleanRecord& given)
     if (record.restored.value_or(false) || !record.items || record.items->isEmpty())
         return;
 
-    QList<TrashedItem> stayed;
+    QList<TrashedItem> stayed; // held back by something at its place: it keeps its Put Back
+    QList<TrashedItem> gone; // no longer in the Trash: nothing brings it back
     QList<QByteArray> wentBack;
     std::optional<QString> firstReason; // why the first item that stayed did so
+    std::optional<QString> firstGone;
     // The put-back makes the folders leading to the original itself, following no link.
     for (const TrashedItem& item : *record.items) {
         const Trash::PutBackResult result = m_env.putBack(item.trashPath, item.original);
         if (result) {
             wentBack.append(QFile::encodeName(item.original));
-            continue;
+        } else if (result.outcome == Trash::PutBackResult::Outcome::notInTrash) {
+            gone.append(item);
+            if (!firstGone)
+                firstGone = putBackFailure(item, result);
+        } else {
+            stayed.append(item);
+            if (!firstReason)
+                firstReason = putBackFailure(item, result);
         }
-        stayed.append(item);
-        if (!firstReason)
-            firstReason = putBackFailure(item, result);
     }
     const qsizetype total = record.items->size();
-    if (wentBack.isEmpty()) {
+    const qsizetype index = findIndex();
+    if (wentBack.isEmpty() && gone.isEmpty()) {
         setStatusFailure(tr("Couldn't put back %1: %2").arg(record.targetName, *firstReason));
         return;
     }
-    const qsizetype index = findIndex();
     if (index < 0)
         return;
-    // The record keeps what stayed in the Trash, to be put back once the obstacle is gone; it is
-    // restored when nothing is left in it, and the total gives up only what went back.
+    // The record keeps what stayed in the Trash, to be put back once the obstacle is gone; what
+    // is gone from the Trash leaves it. The record and the total give up what went back only:
+    // all of the record when every item went back (it is restored then), otherwise the size of
+    // what went back. A record left with no item to put back and bytes that did not come back
+    // stays as a record of those, without Put Back.
     QList<CleanRecord> list = m_history;
     CleanRecord& entry = list[index];
     qint64 returned = entry.freed;
-    if (stayed.isEmpty()) {
+    if (stayed.isEmpty() && gone.isEmpty()) {
         entry.restored = true;
     } else {
         returned = std::clamp<qint64>(Scanner::freeableSize(wentBack), 0, entry.freed);
         entry.freed -= returned;
-        entry.items = stayed;
+        entry.items = stayed.isEmpty() ? std::nullopt : std::optional<QList<TrashedItem>>(stayed);
+        if (stayed.isEmpty() && !wentBack.isEmpty() && entry.freed < 1)
+            entry.restored = true; // nothing of it is left out of its place
     }
     setHistory(list);
     setTotalFreedAllTime(std::max<qint64>(0, m_totalFreedAllTime - returned));
     saveHistory();
-    if (stayed.isEmpty())
+    if (wentBack.isEmpty())
+        setStatusFailure(tr("Couldn't put back %1: %2").arg(record.targetName, firstReason.value_or(*firstGone)));
+    else if (stayed.isEmpty() && gone.isEmpty())
         finishWithStatus(tr("Restored %1").arg(record.targetName));
-    else
+    else if (stayed.isEmpty())
+        setStatusFailure(tr("Put back %1 of %2 items of %3; the rest is no longer in the Trash")
+                             .arg(QString::number(wentBack.size()), QString::number(total), record.targetName));
+    else if (gone.isEmpty())
         setStatusFailure(tr("%1 of %2 items stayed in the Trash: %3")
                              .arg(QString::number(stayed.size()), QString::number(total), *firstReason));
+    else
+        setStatusFailure(tr("%1 of %2 items stayed in the Trash: %3; gone from the Trash: %4")
+                             .arg(QString::number(stayed.size()), QString::number(total), *firstReason,
+                                  QString::number(gone.size())));
     refreshDisk();
     checkLowSpace();
     queueScanAll();

@@ -202,9 +202,10 @@ public:
     QCoro::Task<> clean(QString id, std::optional<bool> moveToTrash = std::nullopt);
     QCoro::Task<> cleanAll(std::optional<bool> moveToTrash = std::nullopt);
     void recordExternalDeletion(const QString& name, qint64 freed, const QList<TrashedItem>& trashed);
-    // Puts a record's items back from the Trash. What stays there (its place taken, or gone from
-    // the Trash) stays in the record, to be put back later; the record counts as restored once
-    // every item went back, and the all-time total gives up the bytes of what went back only.
+    // Puts a record's items back from the Trash. What stays there (its place taken) stays in the
+    // record, to be put back later; what is no longer in the Trash leaves the record, which then
+    // offers no put-back for it. The record counts as restored once every item went back; the
+    // record's size and the all-time total give up the bytes of what went back only.
     void restore(const CleanRecord& record);
     // For a quit: stops every clearing at its next entry and runs the event loop until their
     // records are saved, for at most `limit`; whatever still runs then has its record saved as it

@@ -149,6 +149,14 @@
         <source>Freed %1 automatically; couldn&apos;t clean up: %2</source>
         <translation>Automatisch %1 freigegeben; Bereinigung fehlgeschlagen: %2</translation>
     </message>
+    <message>
+        <source>Put back %1 of %2 items of %3; the rest is no longer in the Trash</source>
+        <translation>%1 von %2 Objekten von %3 zurückgelegt; der Rest liegt nicht mehr im Papierkorb</translation>
+    </message>
+    <message>
+        <source>%1 of %2 items stayed in the Trash: %3; gone from the Trash: %4</source>
+        <translation>%1 von %2 Objekten im Papierkorb geblieben: %3; nicht mehr im Papierkorb: %4</translation>
+    </message>
 </context>
 <context>
     <name>AppUpdatesView</name>

@@ -594,10 +594,10 @@ void tst_AppModelCleanup::restorePutsItemsBack()
     QVERIFY(!model->history().first().restored);
 }
 
-// A put-back that leaves items in the Trash (a new file stands at one's place, another is gone
-// from the Trash) keeps them in the record, with its Put Back, and takes off the total only what
-// went back; once the place is free, a second put-back brings that item back too and takes off
-// the rest, and only then is the record restored.
+// A put-back that leaves an item in the Trash (a new file stands at its place) keeps it in the
+// record, with its Put Back, and takes off the total only what went back; an item gone from the
+// Trash leaves the record. Once the place is free, a second put-back brings that item back too and
+// takes off the rest, and only then is the record restored.
 void tst_AppModelCleanup::partialPutBackKeepsTheRest()
 {
     ModelFixture f;
@@ -623,7 +623,8 @@ void tst_AppModelCleanup::partialPutBackKeepsTheRest()
     QCOMPARE(TestHome::contents(b), QByteArray("a new file where b was"));
     QVERIFY(QFileInfo(tb).isFile());
     QCOMPARE(model->statusMessage(),
-             std::optional<QString>("2 of 4 items stayed in the Trash: ~/Library/Caches/app/b already exists"));
+             std::optional<QString>(
+                 "1 of 4 items stayed in the Trash: ~/Library/Caches/app/b already exists; gone from the Trash: 1"));
     QVERIFY(model->statusIsFailure());
     const auto check = [&](const CleanRecord& r, qint64 total, bool restored, const QList<TrashedItem>& left) {
         QCOMPARE(r.restored.value_or(false), restored);
@@ -633,21 +634,15 @@ void tst_AppModelCleanup::partialPutBackKeepsTheRest()
         QCOMPARE(stored.history.first(), r);
         QCOMPARE(stored.total, total);
     };
-    const QList<TrashedItem> left{{b, tb}, {f.home("Library/Caches/app/gone"), gone}};
-    check(model->history().first(), before - sizeA - sizeC, false, left);
+    check(model->history().first(), before - sizeA - sizeC, false, {{b, tb}});
     QCOMPARE(model->history().first().freed, sizeB);
 
-    // The place is free again: b goes back; the item that is gone from the Trash still stays.
+    // The place is free again: b goes back, the record is restored and the total is where it
+    // began.
     QVERIFY(QFile::remove(b));
     model->restore(model->history().first());
     QVERIFY(QFileInfo(b).isFile() && !QFileInfo::exists(tb));
-    check(model->history().first(), before - sizeA - sizeC - sizeB, false, {{f.home("Library/Caches/app/gone"), gone}});
-    QCOMPARE(model->history().first().freed, qint64(0));
-
-    // Once the last item is back, the record is restored and the total is where it began.
-    f.home.writeFile(QStringLiteral(".local/share/Trash/files/gone"), 4096);
-    model->restore(model->history().first());
-    check(model->history().first(), 1'000'000, true, {{f.home("Library/Caches/app/gone"), gone}});
+    check(model->history().first(), 1'000'000, true, {{b, tb}});
     QCOMPARE(model->statusMessage(), std::optional<QString>("Restored App cache files"));
 }
 
@@ -736,9 +731,10 @@ void tst_AppModelCleanup::restoreSkipsASlotRefilledSince()
     QVERIFY(!QFileInfo::exists(cacheFile));
     QVERIFY(QFileInfo::exists(f.home(".local/share/Trash/info/report.pdf.trashinfo")));
     QCOMPARE(TestHome::contents(other), QByteArray("other"));
-    // The item whose slot was taken stays in the record; the other is out of it.
+    // The item whose slot was taken is gone from the Trash: it leaves the record with the other,
+    // and nothing is left to put back.
     QVERIFY(!model.history().first().restored);
-    QCOMPARE(model.history().first().items, std::optional<QList<TrashedItem>>({{cacheFile, *first}}));
+    QCOMPARE(model.history().first().items, std::nullopt);
 }
 
 void tst_AppModelCleanup::startTwice()
