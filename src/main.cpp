@@ -3,6 +3,7 @@
 #include "platform/Background.h"
 #include "platform/Bundle.h"
 #include "platform/DisplayCheck.h"
+#include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "platform/UserDefaults.h"
 
@@ -36,6 +37,10 @@ int main(int argc, char** argv)
     case SingleInstance::Outcome::primary:
     case SingleInstance::Outcome::failed: break;
     }
+
+    // A logout (SIGTERM), a closed terminal (SIGHUP) or Ctrl+C (SIGINT) is a Quit: the event loop
+    // ends, and what runs is finished below as after the menu's Quit.
+    const QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
 
     int code = 0;
     {

@@ -7,6 +7,11 @@ set_tests_properties(e2e_first_launch PROPERTIES LABELS "e2e" TIMEOUT 120 SKIP_R
 # Started twice, the program runs once; a crash leaves nothing that blocks the next start.
 add_test(NAME e2e_single_instance COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/single_instance.sh $<TARGET_FILE:dustlet>)
 set_tests_properties(e2e_single_instance PROPERTIES LABELS "e2e" TIMEOUT 120 SKIP_RETURN_CODE 77)
+# SIGTERM during a clearing of 20,000 files is a Quit: status 0, and everything moved is recorded.
+add_executable(history_check e2e/HistoryCheck.cpp)
+target_link_libraries(history_check PRIVATE dustlet_core)
+add_test(NAME e2e_quit_signals COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/quit_signals.sh $<TARGET_FILE:dustlet> $<TARGET_FILE:history_check>)
+set_tests_properties(e2e_quit_signals PROPERTIES LABELS "e2e" TIMEOUT 300 SKIP_RETURN_CODE 77)
 # Without a tray the panel window is the program: closing it ends the process.
 if(TARGET PkgConfig::XCB)
   add_executable(close_window e2e/CloseWindow.cpp)
