@@ -13,6 +13,37 @@
 #include <QFileInfo>
 #include <QtTest>
 
+namespace {
+
+// The model with the real services over a home, on a clock of its own.
+struct RealModel {
+    ManualClock clock;
+    AppModel model;
+    explicit RealModel(TestHome& home) : model(environment(home, clock)) {}
+    static AppModelEnvironment environment(TestHome& home, ManualClock& clock)
+    {
+        AppModelEnvironment env = AppModel::realEnvironment(home.defaults());
+        env.clock = &clock;
+        return env;
+    }
+};
+
+// Clears one target to the Trash through the model and waits for its end (its record is made).
+bool cleanToTrash(AppModel& model, const QString& id)
+{
+    bool done = false;
+    [](AppModel& m, QString target, bool& finished) -> QCoro::Task<> {
+        co_await m.clean(target, true);
+        finished = true;
+    }(model, id, done);
+    QDeadlineTimer deadline(30000);
+    while (!done && !deadline.hasExpired())
+        QTest::qWait(10);
+    return done;
+}
+
+} // namespace
+
 class tst_AppModelWithServices : public QObject {
     Q_OBJECT
 
@@ -26,10 +57,8 @@ void tst_AppModelWithServices::addCleanAndPutBack()
 {
     TestHome home;
     QVERIFY(home.isValid());
-    ManualClock clock;
-    AppModelEnvironment env = AppModel::realEnvironment(home.defaults());
-    env.clock = &clock;
-    AppModel model(env);
+    RealModel real(home);
+    AppModel& model = real.model;
     QVERIFY(model.disk().total > 0);
 
     const QString a = home.writeFile(QStringLiteral("work/cache/a.bin"), 64 * 1024);
@@ -76,26 +105,19 @@ void tst_AppModelWithServices::commandFallbackToTheTrashCanBePutBack()
 {
     TestHome home;
     QVERIFY(home.isValid());
-    ManualClock clock;
     home.fakeCommand("yarn", "exit 127"); // as the shell answers for a command it cannot find
     const QString blob = home.writeFile(QStringLiteral(".cache/yarn/v6/npm-left-pad/blob"), 256 * 1024);
     const QString meta = home.writeFile(QStringLiteral(".cache/yarn/v6/.tmp/meta"), 4096);
     const qint64 size = TestHome::allocated(blob) + TestHome::allocated(meta);
-    AppModelEnvironment env = AppModel::realEnvironment(home.defaults());
-    env.clock = &clock;
-    AppModel model(env);
+    RealModel real(home);
+    AppModel& model = real.model;
     model.settings().setDeveloperMode(true);
     model.rebuildTargets();
     QVERIFY(model.targets().end()
             != std::find_if(model.targets().begin(), model.targets().end(),
                             [](const TargetState& t) { return t.id() == QLatin1String("yarn"); }));
 
-    bool done = false;
-    [](AppModel& m, bool& finished) -> QCoro::Task<> {
-        co_await m.clean(QStringLiteral("yarn"), true);
-        finished = true;
-    }(model, done);
-    QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+    QVERIFY(cleanToTrash(model, QStringLiteral("yarn")));
     QVERIFY(!QFileInfo::exists(blob));
     QCOMPARE(model.history().size(), 1);
     const CleanRecord record = model.history().first();
@@ -115,12 +137,7 @@ void tst_AppModelWithServices::commandFallbackToTheTrashCanBePutBack()
 
     // yarn itself clears its cache: nothing went to the Trash, nothing can be put back.
     home.fakeCommand("yarn", "rm -rf \"$HOME/.cache/yarn/v6\"; exit 0");
-    done = false;
-    [](AppModel& m, bool& finished) -> QCoro::Task<> {
-        co_await m.clean(QStringLiteral("yarn"), true);
-        finished = true;
-    }(model, done);
-    QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+    QVERIFY(cleanToTrash(model, QStringLiteral("yarn")));
     QVERIFY(!QFileInfo::exists(blob));
     QCOMPARE(model.history().size(), 2);
     QVERIFY(!model.history().first().trashed);
@@ -135,22 +152,14 @@ void tst_AppModelWithServices::putBackDropsWhatLeftTheTrash()
 {
     TestHome home;
     QVERIFY(home.isValid());
-    ManualClock clock;
-    AppModelEnvironment env = AppModel::realEnvironment(home.defaults());
-    env.clock = &clock;
-    AppModel model(env);
+    RealModel real(home);
+    AppModel& model = real.model;
     const QString kept = home.writeFile(QStringLiteral("work/cache/kept.bin"), 64 * 1024);
     const QString emptied = home.writeFile(QStringLiteral("work/cache/emptied.bin"), 128 * 1024);
     const qint64 keptSize = TestHome::allocated(kept);
     const qint64 emptiedSize = TestHome::allocated(emptied);
     QCOMPARE(model.addCustomFolder(QStringLiteral("~/work/cache")), std::nullopt);
-    const QString id = QStringLiteral("custom:") + home("work/cache");
-    bool done = false;
-    [](AppModel& m, QString target, bool& finished) -> QCoro::Task<> {
-        co_await m.clean(target, true);
-        finished = true;
-    }(model, id, done);
-    QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+    QVERIFY(cleanToTrash(model, QStringLiteral("custom:") + home("work/cache")));
     QCOMPARE(model.history().size(), 1);
     const CleanRecord record = model.history().first();
     QVERIFY(record.items && record.items->size() == 2);
