@@ -64,6 +64,7 @@ private Q_SLOTS:
     void restorePutsItemsBack();
     void partialPutBackKeepsTheRest();
     void restoreIntoOccupiedPathMovesNothing();
+    void restoreWhenEverythingLeftTheTrash();
     void restoreFloorsTotalAtZero();
     void restoreFollowsNoLinkOnTheWay();
     void restoreSkipsASlotRefilledSince();
@@ -665,6 +666,27 @@ void tst_AppModelCleanup::restoreIntoOccupiedPathMovesNothing()
     // Nothing went back, and the status line says so.
     QCOMPARE(model->statusMessage(),
              std::optional<QString>("Couldn't put back Foo: ~/Library/Caches/Foo already exists"));
+}
+
+// Every item was emptied from the Trash since: nothing comes back, the record no longer offers a
+// put-back, and its bytes stay freed, in the record and in the total.
+void tst_AppModelCleanup::restoreWhenEverythingLeftTheTrash()
+{
+    ModelFixture f;
+    auto model = f.makeModel();
+    model->recordExternalDeletion(QStringLiteral("Foo"), 8192,
+                                  {{f.home("Library/Caches/a"), f.home(".local/share/Trash/files/a")},
+                                   {f.home("Library/Caches/b"), f.home(".local/share/Trash/files/b")}});
+    const qint64 total = model->totalFreedAllTime();
+
+    model->restore(model->history().first());
+    const CleanRecord r = model->history().first();
+    QVERIFY(r.trashed && !r.items && !r.restored);
+    QCOMPARE(r.freed, qint64(8192));
+    QCOMPARE(model->totalFreedAllTime(), total);
+    QCOMPARE(CleanHistoryStore::load(f.home.defaults()).history.first(), r);
+    QCOMPARE(model->statusMessage(),
+             std::optional<QString>("Couldn't put back Foo: ~/.local/share/Trash/files/a is no longer in the Trash"));
 }
 
 void tst_AppModelCleanup::restoreFloorsTotalAtZero()
