@@ -52,7 +52,9 @@ QuitSignals::QuitSignals(std::function<void(int signal)> onSignal, QObject* pare
     struct sigaction action {};
     action.sa_handler = ::onSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // Once: the same signal again ends the process at once, so that one whose event loop hangs
+    // can still be ended.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (const int signal : kSignals)
         ::sigaction(signal, &action, nullptr);
 }
