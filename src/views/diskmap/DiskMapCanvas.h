@@ -68,8 +68,13 @@ public:
     QList<Treemap::Tile> tiles() const;
     // The child (of those shown) whose laid-out rectangle holds `point`; -1 for none.
     int tileIndexAt(const QPointF& point) const;
-    // Folders of at least this many children are laid out and drawn aside.
-    static constexpr qsizetype kDrawnAside = 2000;
+    // Folders of at least this many children are laid out and drawn aside. What a folder costs
+    // on the main thread grows with the window more than with its items (dustlet-bench
+    // diskmap-draw, on a loaded 8-core machine, processor time): in the default window no count
+    // up to 250,000 passed 25 ms, but in a map of 1680 × 1094 points 61 items (the most a
+    // finished folder shows) took 25-33 ms, 125 items 36-45 ms, 250 items 50-61 ms and 2,000
+    // items 90-120 ms. Beyond about 100 items a large window passes the 50 ms budget.
+    static constexpr qsizetype kDrawnAside = 100;
     // Another count (for measuring what a folder costs on the main thread).
     void setDrawnAsideFrom(qsizetype count) { m_asideFrom = count; }
     // Whether the map on screen is the folder shown as it is now, in the size and colours asked
