@@ -512,7 +512,7 @@ def b2(bench, work, tree, runs, before=None):
     rows = live_runs(bench, path, runs, ["--stop-at", "500000", "--busy"])
     print("\n  %s, stopped half-way, then resized 6 times" % name)
     check(all(r["rc"] == 0 for r in rows), "%s, stopped: every run drew the map of each size" % name)
-    for k in ("first", "stall", "stop-stall", "busy", "after-stop"):
+    for k in ("first", "stall", "stop-stall", "busy", "stop-busy", "after-stop"):
         if k in rows[0]:
             print("    %-10s %-10s median %7.3f  max %7.3f  rounds %s" % ("this build", k, statistics.median(r[k] for r in rows),
                   max(r[k] for r in rows), " ".join("%.3f" % r[k] for r in rows)))

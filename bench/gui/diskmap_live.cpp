@@ -11,7 +11,8 @@
 // draw the window. With --stop-at N the scan is stopped once the map holds N items, and the
 // window is then resized a few times, each time once the map of the new size is on screen; it
 // prints instead of "total" the longest the main thread was kept from the timer from the stop to
-// the last map ("stop-stall") and the time from the stop to the last map ("after-stop"). The last
+// the last map ("stop-stall") and the time from the stop to the last map ("after-stop"), and with
+// --busy the longest event after the stop in processor time ("stop-busy"). The last
 // lines are the process's peak resident memory in megabytes when the scan starts, with the window
 // on screen ("rss-before"), and at the end ("rss"; with --engine it includes the warm-up walk's
 // tree).
@@ -170,6 +171,8 @@ int main(int argc, char** argv)
     constexpr int kResizes = 6;
     constexpr qint64 kStepNs = 100'000'000; // at least between two resizes
     qint64 stoppedAt = -1, stopWorst = 0, lastStep = 0, afterStop = -1;
+    qint64 scanLongest = 0; // with --stop-at: the longest event before the stop
+    QString scanLongestWhat;
     int resizes = 0;
 
     PaintWatch watch(view.model());
@@ -195,6 +198,9 @@ int main(int argc, char** argv)
             if (stoppedAt < 0) {
                 const std::optional<DiskNode>& root = view.model().root();
                 if (view.model().isScanning() && root && root->childCount() >= stopAt) {
+                    // The longest event so far is kept apart: from here on, those after the stop.
+                    scanLongest = std::exchange(app.longest, 0);
+                    scanLongestWhat = app.longestWhat;
                     view.model().stop();
                     stoppedAt = lastStep = clock.nsecsElapsed();
                 }
@@ -258,6 +264,13 @@ int main(int argc, char** argv)
                     (long long)(view.model().current() ? view.model().current()->childCount() : 0));
     }
     if (args.contains(QStringLiteral("--busy"))) {
+        if (stopAt > 0) {
+            std::printf("stop-busy %.3f (%s)\n", double(app.longest) / 1e9, qPrintable(app.longestWhat));
+            if (scanLongest > app.longest) {
+                app.longest = scanLongest;
+                app.longestWhat = scanLongestWhat;
+            }
+        }
         std::printf("busy %.3f (%s)\n", double(app.longest) / 1e9, qPrintable(app.longestWhat));
         std::printf("longest-event %.3f (%.3f of it on the processor)\n", double(app.longestWall) / 1e9,
                     double(app.longestWallCpu) / 1e9);

@@ -132,6 +132,22 @@ QPoint firstFileCentre(DiskMapCanvas* canvas)
     return {};
 }
 
+// The window with its pictures made aside on a pool the test holds.
+struct HeldMapFixture : ViewFixture {
+    HeldPool held;
+    DiskMapCanvas* canvas = view->canvas();
+
+    HeldMapFixture() { canvas->setPicturePool(&held.pool); }
+    ~HeldMapFixture() { view.reset(); }
+    // Starts scanning `path`; the large folder the test hands over to it.
+    LargeFolder scanLarge(const QString& path)
+    {
+        model().scan(path);
+        scans.waitForCall(0);
+        return largeFolder(path);
+    }
+};
+
 } // namespace
 
 class tst_DiskMapView : public QObject {
@@ -598,14 +614,11 @@ private Q_SLOTS:
     void aPictureOnItsWayGivesWayToTheFolderShown()
     {
         QFETCH(QString, change);
-        ViewFixture f;
-        HeldPool held;
-        DiskMapCanvas* canvas = f.view->canvas();
-        canvas->setPicturePool(&held.pool);
+        HeldMapFixture f;
+        DiskMapCanvas* canvas = f.canvas;
+        HeldPool& held = f.held;
         const QString r = f.home("live");
-        const LargeFolder live = largeFolder(r);
-        f.model().scan(r);
-        f.scans.waitForCall(0);
+        const LargeFolder live = f.scanLarge(r);
         // A few items first, drawn at once, so that the window has laid out the map screen.
         f.scans.children(0, live.kids.mid(1, 3));
         f.scans.drain(0);
@@ -683,14 +696,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, folder);
         QFETCH(QString, redraw);
-        ViewFixture f;
-        HeldPool held;
-        DiskMapCanvas* canvas = f.view->canvas();
-        canvas->setPicturePool(&held.pool);
+        HeldMapFixture f;
+        DiskMapCanvas* canvas = f.canvas;
+        HeldPool& held = f.held;
         const QString r = f.home("large");
-        const LargeFolder large = largeFolder(r);
-        f.model().scan(r);
-        f.scans.waitForCall(0);
+        const LargeFolder large = f.scanLarge(r);
         if (folder == "stopped") {
             f.scans.children(0, large.kids);
             f.scans.drain(0);
@@ -749,9 +759,8 @@ private Q_SLOTS:
     void theMapGoesWhileAPictureIsDrawn()
     {
         QFETCH(bool, drawing);
-        ViewFixture f;
-        HeldPool held;
-        f.view->canvas()->setPicturePool(&held.pool);
+        HeldMapFixture f;
+        HeldPool& held = f.held;
         held.hold();
         const QString r = f.home("huge");
         f.model().scan(r);
