@@ -443,6 +443,8 @@ def live_runs(bench, tree, runs, extra):
                     figures[parts[0]] = float(parts[1])
                 except ValueError:
                     pass
+                if len(parts) > 2:  # what the figure is of, such as the longest event's receiver
+                    figures[parts[0] + "-what"] = " ".join(parts[2:])
         figures["rc"] = p.returncode
         out.append(figures)
     return out
@@ -516,6 +518,9 @@ def b2(bench, work, tree, runs, before=None):
         if k in rows[0]:
             print("    %-10s %-10s median %7.3f  max %7.3f  rounds %s" % ("this build", k, statistics.median(r[k] for r in rows),
                   max(r[k] for r in rows), " ".join("%.3f" % r[k] for r in rows)))
+    if "stop-busy" in rows[0]:
+        longest = max(rows, key=lambda r: r["stop-busy"])
+        print("    the longest event after a stop: %.3f s, %s" % (longest["stop-busy"], longest.get("stop-busy-what", "")))
     worst = max(r["stop-stall"] for r in rows)
     goal(worst <= 0.05, "%s, stopped half-way and resized: longest stall after the stop %.3f s in %d rounds "
          "(at most 0.050 s in every round)" % (name, worst, runs))
