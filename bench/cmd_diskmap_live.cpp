@@ -3,7 +3,7 @@
 // so that the user-interface libraries load only for this subcommand.
 #include "BenchCommand.h"
 
-static Bench::Register reg("diskmap-live", "PATH [--engine] [--busy] [--zoom] [--width W --height H]",
+static Bench::Register reg("diskmap-live", "PATH [--engine] [--busy] [--zoom] [--stop-at N] [--width W --height H]",
                            [](const QStringList& args) {
     return Bench::runInstead("dustlet-bench-gui", "diskmap-live", args);
 });

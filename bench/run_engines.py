@@ -38,8 +38,12 @@ B2       The Disk Map window filling in while it scans (dustlet-bench diskmap-li
          1,000,000-file tree, every round listed. Goals on each: the main thread never late by
          more than 50 ms in any round, the finished map on screen within 1.5x of the bare
          engine's time in every round, and the window's peak memory at most 1.5x the bare
-         engine's (also shown less what each program takes before it scans). --before runs an
-         earlier build beside this one, round by round, for figures side by side.
+         engine's (also shown less what each program takes before it scans). Then a round that
+         stops the scan of the 1,000,000 files in one folder half-way (--stop-at 500000) and
+         resizes the window six times, each time once the map of the size before is on screen.
+         Goal: the main thread never late by more than 50 ms from the stop to the last map, in
+         any round. --before runs an earlier build beside this one, round by round, for figures
+         side by side (not in the stopped round, which an earlier build may not know).
 B3       Mixed duplicates (generated; sparse copies included): dustlet-bench dups against
          jdupes -r -q -m (rdfind, fdupes for comparison). Goal: 5x faster than jdupes, the same
          duplicate sets among files of at least 1,000,000 bytes.
@@ -439,6 +443,8 @@ def live_runs(bench, tree, runs, extra):
                     figures[parts[0]] = float(parts[1])
                 except ValueError:
                     pass
+                if len(parts) > 2:  # what the figure is of, such as the longest event's receiver
+                    figures[parts[0] + "-what"] = " ".join(parts[2:])
         figures["rc"] = p.returncode
         out.append(figures)
     return out
@@ -501,6 +507,23 @@ def b2(bench, work, tree, runs, before=None):
              % (name, window, window / bare, bare))
         print("  less what each takes before it scans: window %.1f MB, engine %.1f MB: %.2fx"
               % (window - before_scan, bare - base, (window - before_scan) / max(bare - base, 0.1)))
+
+    # Stopped half-way, the live root of half a million items stays on screen: every resize draws
+    # it again.
+    name, path = trees[1]
+    rows = live_runs(bench, path, runs, ["--stop-at", "500000", "--busy"])
+    print("\n  %s, stopped half-way, then resized 6 times" % name)
+    check(all(r["rc"] == 0 for r in rows), "%s, stopped: every run drew the map of each size" % name)
+    for k in ("first", "stall", "stop-stall", "busy", "stop-busy", "after-stop"):
+        if k in rows[0]:
+            print("    %-10s %-10s median %7.3f  max %7.3f  rounds %s" % ("this build", k, statistics.median(r[k] for r in rows),
+                  max(r[k] for r in rows), " ".join("%.3f" % r[k] for r in rows)))
+    if "stop-busy" in rows[0]:
+        longest = max(rows, key=lambda r: r["stop-busy"])
+        print("    the longest event after a stop: %.3f s, %s" % (longest["stop-busy"], longest.get("stop-busy-what", "")))
+    worst = max(r["stop-stall"] for r in rows)
+    goal(worst <= 0.05, "%s, stopped half-way and resized: longest stall after the stop %.3f s in %d rounds "
+         "(at most 0.050 s in every round)" % (name, worst, runs))
 
 
 def b_panel(bench, tree, runs, expected):

@@ -1,4 +1,4 @@
-// dustlet-bench-gui diskmap-live PATH [--engine] [--busy] [--zoom] [--width W --height H]
+// dustlet-bench-gui diskmap-live PATH [--engine] [--busy] [--zoom] [--stop-at N] [--width W --height H]
 // The Disk Map window scanning PATH under the offscreen platform: the real model, canvas, list
 // and legend, as the window shows them while the scan fills the map in. Prints, in seconds, one
 // per line: the time to the first partial map on screen ("first"), the longest the main thread
@@ -8,9 +8,14 @@
 // thread handled in processor time (its own share of the worst stall, apart from time the system
 // gave elsewhere) and the longest in elapsed time with the processor time it took
 // ("longest-event"); with --zoom the time to zoom into the largest folder of the finished map and
-// draw the window. The last lines are the process's peak resident memory in megabytes when the
-// scan starts, with the window on screen ("rss-before"), and at the end ("rss"; with --engine it
-// includes the warm-up walk's tree).
+// draw the window. With --stop-at N the scan is stopped once the map holds N items, and the
+// window is then resized a few times, each time once the map of the new size is on screen; it
+// prints instead of "total" the longest the main thread was kept from the timer from the stop to
+// the last map ("stop-stall") and the time from the stop to the last map ("after-stop"), and with
+// --busy the longest event after the stop in processor time ("stop-busy"). The last
+// lines are the process's peak resident memory in megabytes when the scan starts, with the window
+// on screen ("rss-before"), and at the end ("rss"; with --engine it includes the warm-up walk's
+// tree).
 //
 // dustlet-bench runs this program for its "diskmap-live" subcommand, so that its other
 // subcommands start without loading the user-interface libraries.
@@ -118,11 +123,14 @@ private:
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: dustlet-bench diskmap-live PATH [--engine] [--busy] [--zoom] [--width W --height H]\n");
+                 "usage: dustlet-bench diskmap-live PATH [--engine] [--busy] [--zoom] [--stop-at N] [--width W "
+                 "--height H]\n");
     return 2;
 }
 
 } // namespace
+
+int diskmapDraw(const QStringList& args); // diskmap_draw.cpp
 
 int main(int argc, char** argv)
 {
@@ -130,6 +138,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApp app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (!args.isEmpty() && args.first() == QLatin1String("diskmap-draw"))
+        return diskmapDraw(args.mid(1));
     if (!args.isEmpty() && args.first() == QLatin1String("diskmap-live"))
         args.removeFirst();
     if (args.isEmpty() || args.first().startsWith(QLatin1String("--")))
@@ -154,8 +164,16 @@ int main(int argc, char** argv)
     DiskMapEnvironment mapEnv;
     mapEnv.defaults = &defaults;
     DiskMapView view(appModel, mapEnv);
-    view.resize(option("--width", 900), option("--height", 620));
+    const int width = option("--width", 900), height = option("--height", 620);
+    view.resize(width, height);
     view.show();
+    const qsizetype stopAt = option("--stop-at", 0);
+    constexpr int kResizes = 6;
+    constexpr qint64 kStepNs = 100'000'000; // at least between two resizes
+    qint64 stoppedAt = -1, stopWorst = 0, lastStep = 0, afterStop = -1;
+    qint64 scanLongest = 0; // with --stop-at: the longest event before the stop
+    QString scanLongestWhat;
+    int resizes = 0;
 
     PaintWatch watch(view.model());
     view.canvas()->installEventFilter(&watch);
@@ -168,12 +186,39 @@ int main(int argc, char** argv)
     tick.setInterval(1);
     QObject::connect(&tick, &QTimer::timeout, &app, [&] {
         const qint64 now = clock.nsecsElapsed();
-        worst = std::max(worst, now - last - 1'000'000);
+        const qint64 late = now - last - 1'000'000;
+        worst = std::max(worst, late);
         last = now;
         if (start < 0)
             return;
         if (first < 0 && watch.partialShown)
             first = now - start;
+        if (stopAt > 0) {
+            // Stopped half-way, then resized: each size once the map of the one before is in.
+            if (stoppedAt < 0) {
+                const std::optional<DiskNode>& root = view.model().root();
+                if (view.model().isScanning() && root && root->childCount() >= stopAt) {
+                    // The longest event so far is kept apart: from here on, those after the stop.
+                    scanLongest = std::exchange(app.longest, 0);
+                    scanLongestWhat = app.longestWhat;
+                    view.model().stop();
+                    stoppedAt = lastStep = clock.nsecsElapsed();
+                }
+                return;
+            }
+            stopWorst = std::max(stopWorst, late);
+            if (!view.canvas()->isUpToDate() || now - lastStep < kStepNs)
+                return;
+            if (resizes == kResizes) {
+                afterStop = now - stoppedAt;
+                app.quit();
+                return;
+            }
+            ++resizes;
+            view.resize(width + (resizes % 2 ? 120 : 0), height + (resizes % 2 ? 80 : 0));
+            lastStep = now;
+            return;
+        }
         if (watch.finishedShown) {
             total = now - start;
             app.quit();
@@ -195,8 +240,14 @@ int main(int argc, char** argv)
     tick.start();
     app.exec();
 
-    std::printf("first %.3f\nstall %.3f\ntotal %.3f\ntree-in %.3f\n", double(first) / 1e9, double(worst) / 1e9,
-                double(total) / 1e9, double(treeIn) / 1e9);
+    if (stopAt > 0) {
+        std::printf("first %.3f\nstall %.3f\nstop-stall %.3f\nafter-stop %.3f\n", double(first) / 1e9,
+                    double(worst) / 1e9, double(stopWorst) / 1e9, double(afterStop) / 1e9);
+        total = afterStop; // the run is whole once the last map is in
+    } else {
+        std::printf("first %.3f\nstall %.3f\ntotal %.3f\ntree-in %.3f\n", double(first) / 1e9, double(worst) / 1e9,
+                    double(total) / 1e9, double(treeIn) / 1e9);
+    }
     if (args.contains(QStringLiteral("--zoom")) && view.model().root()) {
         // Into the largest folder of the finished map (for a flat folder of many small files,
         // the folded "(smaller items)"), until it is on screen.
@@ -213,6 +264,13 @@ int main(int argc, char** argv)
                     (long long)(view.model().current() ? view.model().current()->childCount() : 0));
     }
     if (args.contains(QStringLiteral("--busy"))) {
+        if (stopAt > 0) {
+            std::printf("stop-busy %.3f (%s)\n", double(app.longest) / 1e9, qPrintable(app.longestWhat));
+            if (scanLongest > app.longest) {
+                app.longest = scanLongest;
+                app.longestWhat = scanLongestWhat;
+            }
+        }
         std::printf("busy %.3f (%s)\n", double(app.longest) / 1e9, qPrintable(app.longestWhat));
         std::printf("longest-event %.3f (%.3f of it on the processor)\n", double(app.longestWall) / 1e9,
                     double(app.longestWallCpu) / 1e9);

@@ -162,6 +162,20 @@ void waitForScan(DiskMapView* view)
     waitUntil([view] { return !view->model().isScanning(); }, "the end of the Disk Map scan");
 }
 
+// Shoots the map screen once the map is drawn: a folder of many items is drawn aside.
+void shootMap(DiskMapView* view, const QString& name)
+{
+    if (wanted(name)) {
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->show();
+        view->resize(kSize);
+        QCoreApplication::processEvents();
+        (void)view->grab(); // asks for the picture
+        waitUntil([view] { return view->canvas()->isUpToDate(); }, "the Disk Map drawn");
+    }
+    shoot(view, name, kSize);
+}
+
 void startScreen()
 {
     // One extra disk, so the volume cards show.
@@ -192,7 +206,7 @@ void scanning()
         return current && current->children().size() == count && view->model().scannedBytes() == bytes;
         },
         "the partial Disk Map");
-    shoot(view, "diskmap-scanning", kSize);
+    shootMap(view, "diskmap-scanning");
 }
 
 void finishedMaps()
@@ -211,14 +225,14 @@ void finishedMaps()
         const auto& tiles = view->canvas()->tiles();
         if (!tiles.isEmpty())
             view->canvas()->hoverAt(tiles.first().rect.center() + QPointF(30, 20));
-        shoot(view, "diskmap-type", kSize);
+        shootMap(view, "diskmap-type");
     }
     {
         auto* view = makeView(scans.finished(tree));
         view->model().scan(home());
         waitForScan(view);
         view->setColorMode(DiskColorMode::age);
-        shoot(view, "diskmap-age", kSize);
+        shootMap(view, "diskmap-age");
     }
     {
         // A move refused because the item changed since the scan.
@@ -227,7 +241,7 @@ void finishedMaps()
         waitForScan(view);
         view->model().setSelection(tree.children().at(1));
         view->model().messageHolder().hold(Cleaner::changedSinceScan(tree.children().at(1).path()));
-        shoot(view, "diskmap-not-moved", kSize);
+        shootMap(view, "diskmap-not-moved");
     }
     {
         auto* view = makeView(scans.finished(tree));
@@ -238,7 +252,7 @@ void finishedMaps()
                 view->model().zoom(n);
         view->model().zoom(view->model().current()->children().first());
         view->model().moveSelection(1);
-        shoot(view, "diskmap-zoomed", kSize);
+        shootMap(view, "diskmap-zoomed");
     }
     {
         // The folded "(smaller items)" of a folder of many files.
@@ -252,7 +266,7 @@ void finishedMaps()
         view->model().zoom(library);
         const QList<DiskNode> kids = view->model().current()->children();
         view->model().zoom(kids.last());
-        shoot(view, "diskmap-smaller", kSize);
+        shootMap(view, "diskmap-smaller");
     }
     {
         // The context menu over a folder.

@@ -100,19 +100,22 @@ DiskMapCanvas::DiskMapCanvas(DiskMapModel& model, QWidget* parent)
     connect(&m_model, &DiskMapModel::rootChanged, this, &DiskMapCanvas::folderChanged);
     connect(&m_model, &DiskMapModel::stackChanged, this, &DiskMapCanvas::folderChanged);
     connect(&m_model, &DiskMapModel::selectionChanged, this, &DiskMapCanvas::selectionChanged);
-    connect(&m_model, &DiskMapModel::isScanningChanged, this, &DiskMapCanvas::updatePlaceholder);
+    // Stopping and the end of a scan change the folder shown's state (its generation).
+    connect(&m_model, &DiskMapModel::isScanningChanged, this, &DiskMapCanvas::folderChanged);
     folderChanged();
 }
 
 DiskMapCanvas::~DiskMapCanvas()
 {
     m_aside->abandoned = true;
+    dropPicture();
     const std::lock_guard wait(m_aside->drawing);
 }
 
 void DiskMapCanvas::setColorMode(DiskColorMode mode)
 {
     m_mode = mode;
+    ++m_look;
     m_cacheValid = false;
     update();
 }
@@ -120,6 +123,7 @@ void DiskMapCanvas::setColorMode(DiskColorMode mode)
 void DiskMapCanvas::setNow(std::function<QDateTime()> now)
 {
     m_now = std::move(now);
+    ++m_look;
     m_cacheValid = false;
     update();
 }
@@ -130,19 +134,34 @@ void DiskMapCanvas::setReduceTransparency(bool on)
     update();
 }
 
-// A picture of a large live folder, made aside: its layout and every tile in its plain state.
+// A picture of a large folder, made aside: its layout and every tile in its plain state, and
+// what it was made for.
 struct DiskMapCanvas::Picture {
+    quint64 generation = 0; // the model's
+    QString folder; // the id of the folder shown
     NodeList nodes;
     QSize size;
     qreal dpr = 1;
     DiskColorMode mode = DiskColorMode::type;
+    int look = 0;
     PaintStyle style;
     Treemap::Layout layout;
     QImage image;
+    std::atomic<bool> stop{false}; // no longer wanted
 };
 
 void DiskMapCanvas::folderChanged()
 {
+    // A picture on its way is of the folder shown before, or of it in another state: it is
+    // dropped, and the folder shown is drawn.
+    if (m_generation != m_model.generation()) {
+        m_generation = m_model.generation();
+        dropPicture();
+    }
+    // The last picture stays only while it is of the folder shown (it grew, stopped or ended).
+    const std::optional<DiskNode> shown = m_model.current();
+    if (!shown || shown->id() != m_layoutFolder)
+        clearShown();
     m_dirty = true;
     m_cacheValid = false;
     // The pointer rests on what it rested on only while that item is still shown: one moved to
@@ -164,9 +183,13 @@ void DiskMapCanvas::selectionChanged()
     update();
 }
 
-bool DiskMapCanvas::drawsAside() const
+bool DiskMapCanvas::drawsAside() const { return m_model.currentChildren().size() >= m_asideFrom; }
+
+bool DiskMapCanvas::isUpToDate() const
 {
-    return m_model.isScanning() && m_model.currentChildren().size() >= kDrawnAside;
+    const qreal dpr = devicePixelRatioF();
+    return !m_inFlight && !m_dirty && m_cacheValid && m_cache.size() == size() * dpr
+        && m_cache.devicePixelRatio() == dpr;
 }
 
 void DiskMapCanvas::makeLayout() const
@@ -174,6 +197,8 @@ void DiskMapCanvas::makeLayout() const
     m_dirty = false;
     ++m_layoutCount;
     m_layoutNodes = m_model.currentChildren();
+    const std::optional<DiskNode> shown = m_model.current();
+    m_layoutFolder = shown ? shown->id() : QString();
     m_layout = Treemap::Layout(m_layoutNodes, QRectF(0, 0, width(), height()));
     m_hoverIndex = indexOf(m_hovered);
     m_selectedIndex = indexOf(m_model.selection());
@@ -188,36 +213,45 @@ const Treemap::Layout& DiskMapCanvas::layout() const
 
 QList<Treemap::Tile> DiskMapCanvas::tiles() const
 {
-    if (m_dirty)
-        makeLayout();
+    const Treemap::Layout& l = layout();
     QList<Treemap::Tile> out;
-    out.reserve(m_layout.tileCount());
-    m_layout.forEach([&](qsizetype i, const QRectF& r) { out.append(Treemap::Tile{m_layoutNodes.at(i), r}); });
+    out.reserve(l.tileCount());
+    l.forEach([&](qsizetype i, const QRectF& r) { out.append(Treemap::Tile{m_layoutNodes.at(i), r}); });
     return out;
 }
 
 void DiskMapCanvas::drawAside()
 {
-    if (m_drawing)
-        return; // the newest children are drawn once the picture on its way is in
-    m_drawing = true;
+    if (m_inFlight)
+        return; // the newest state is drawn once the picture on its way is in
     auto picture = std::make_shared<Picture>();
+    picture->generation = m_model.generation();
+    const std::optional<DiskNode> shown = m_model.current();
+    picture->folder = shown ? shown->id() : QString();
     picture->nodes = m_model.currentChildren();
     picture->size = size();
     picture->dpr = devicePixelRatioF();
     picture->mode = m_mode;
+    picture->look = m_look;
     picture->style = paintStyle();
+    m_inFlight = picture;
     QPointer<DiskMapCanvas> self(this);
-    Background::userInitiated().start([picture, self, aside = m_aside] {
+    QThreadPool& pool = m_pool ? *m_pool : Background::userInitiated();
+    pool.start([picture, self, aside = m_aside] {
         const std::lock_guard held(aside->drawing);
-        if (aside->abandoned)
+        const std::function<bool()> stopped = [&] {
+            return aside->abandoned.load(std::memory_order_relaxed) || picture->stop.load(std::memory_order_relaxed);
+        };
+        if (stopped())
             return;
         picture->style.nameFont = threadFont(picture->style.nameFont);
         picture->style.sizeFont = threadFont(picture->style.sizeFont);
         picture->layout = Treemap::Layout(picture->nodes, QRectF(QPointF(0, 0), QSizeF(picture->size)));
+        if (stopped())
+            return;
         picture->image = paintPlain(picture->layout, picture->nodes, picture->mode, picture->style, picture->size,
-                                    picture->dpr, &aside->abandoned);
-        if (aside->abandoned)
+                                    picture->dpr, stopped);
+        if (stopped())
             return;
         QMetaObject::invokeMethod(
             qApp,
@@ -229,25 +263,49 @@ void DiskMapCanvas::drawAside()
     });
 }
 
+void DiskMapCanvas::dropPicture()
+{
+    if (m_inFlight) {
+        m_inFlight->stop = true;
+        m_inFlight.reset();
+    }
+}
+
 void DiskMapCanvas::pictureDrawn(const std::shared_ptr<Picture>& picture)
 {
-    m_drawing = false;
-    if (picture->size != size() || picture->dpr != devicePixelRatioF() || picture->mode != m_mode) {
-        update(); // drawn for another size or colouring: the next paint asks again
+    if (picture != m_inFlight)
+        return; // given up on
+    m_inFlight.reset();
+    if (picture->generation != m_model.generation()) {
+        m_dirty = true; // of a folder left, or of a state left: the folder shown is drawn
+        update();
         return;
     }
-    // Put on screen even when newer children have come meanwhile: they follow in the next one.
-    const bool current = picture->nodes.sameAs(m_model.currentChildren());
+    // Put on screen even when it was made for an older state of the folder (more children came,
+    // the size or the colours changed): the newest follows in the next one.
+    const bool sameLayout = picture->nodes.sameAs(m_model.currentChildren()) && picture->size == size();
     m_layout = std::move(picture->layout);
     m_layoutNodes = picture->nodes;
+    m_layoutFolder = picture->folder;
     m_cache = std::move(picture->image);
-    m_cacheValid = true;
+    m_dirty = !sameLayout;
+    m_cacheValid = sameLayout && picture->dpr == devicePixelRatioF() && picture->look == m_look;
     ++m_layoutCount;
     m_hoverIndex = indexOf(m_hovered);
     m_selectedIndex = indexOf(m_model.selection());
-    if (current)
-        m_dirty = false;
+    updatePlaceholder();
     update();
+}
+
+void DiskMapCanvas::clearShown()
+{
+    m_layout = Treemap::Layout();
+    m_layoutNodes = NodeList();
+    m_layoutFolder.clear();
+    m_cache = QImage();
+    m_cacheValid = false;
+    m_hoverIndex = -1;
+    m_selectedIndex = -1;
 }
 
 std::optional<DiskNode> DiskMapCanvas::shownNow(const DiskNode& node) const
@@ -288,7 +346,9 @@ void DiskMapCanvas::hoverAt(const QPointF& point)
 
 void DiskMapCanvas::updatePlaceholder()
 {
-    m_placeholder->setVisible(!m_model.isScanning() && layout().tileCount() == 0);
+    // Not while the picture of a large folder is still to come.
+    const bool awaited = m_dirty && drawsAside();
+    m_placeholder->setVisible(!m_model.isScanning() && !awaited && layout().tileCount() == 0);
 }
 
 void DiskMapCanvas::updateAccessibleText()
@@ -395,10 +455,10 @@ DiskMapCanvas::PaintStyle DiskMapCanvas::paintStyle() const
 }
 
 QImage DiskMapCanvas::paintPlain(const Treemap::Layout& layout, const NodeList& nodes, DiskColorMode mode,
-                                 const PaintStyle& ps, const QSize& size, qreal dpr, const std::atomic<bool>* stop)
+                                 const PaintStyle& ps, const QSize& size, qreal dpr, const std::function<bool()>& stop)
 {
     bool halted = false;
-    const auto stopped = [&] { return halted || (halted = stop && stop->load(std::memory_order_relaxed)); };
+    const auto stopped = [&] { return halted || (halted = stop && stop()); };
     QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::transparent);
@@ -434,13 +494,15 @@ QImage DiskMapCanvas::paintPlain(const Treemap::Layout& layout, const NodeList& 
 void DiskMapCanvas::paintEvent(QPaintEvent*)
 {
     const qreal dpr = devicePixelRatioF();
-    if (m_dirty && drawsAside()) {
-        drawAside(); // meanwhile the last picture stays
+    const bool fits = m_cacheValid && m_cache.size() == size() * dpr && m_cache.devicePixelRatio() == dpr;
+    if (drawsAside()) {
+        if (m_dirty || !fits)
+            drawAside(); // meanwhile the last picture of this folder stays
     } else {
         const Treemap::Layout& l = layout();
         // Every tile in its plain state is drawn once per layout; a hover or a selection only
         // draws its own tiles again over that picture.
-        if (!m_cacheValid || m_cache.size() != size() * dpr || m_cache.devicePixelRatio() != dpr) {
+        if (!fits) {
             m_cache = paintPlain(l, m_layoutNodes, m_mode, paintStyle(), size(), dpr);
             m_cacheValid = true;
         }

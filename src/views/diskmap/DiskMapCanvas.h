@@ -18,16 +18,22 @@
 
 class DiskMapModel;
 class QMenu;
+class QThreadPool;
 class QTimer;
 
 // The treemap of the folder shown: one painted surface (no widget per tile). The layout is made
 // again only when the size, the folder shown or its children change, never for a hover or a
 // selection; tiles are found under the pointer by their laid-out rectangles.
 //
-// The live root of a running scan can hold a million children: while a scan runs, a folder of
-// many items is laid out and drawn on a background thread, and the window goes on showing (and
-// finding tiles in) the last picture until the next one is ready, so the main thread only ever
-// puts a finished picture on screen.
+// The live root of a running scan, or the folded items of a finished one, can hold a million
+// children: a folder of many items, scanning or not, is laid out and drawn on a background thread
+// each time it is drawn anew (it grew, the size or the colouring changed), and the window goes on
+// showing (and finding tiles in) the last picture of that folder until the next one is ready, so
+// the main thread only ever puts a finished picture on screen. A picture is put on screen only
+// while the model's generation is the one it was made in: one of a folder the user has left, or
+// of a scan that has since stopped or ended, is dropped, and the folder shown is drawn instead.
+// The map never shows a picture of another folder than the one shown: on a move to a large
+// folder it stays empty (and finds no tiles) until that folder's picture is in.
 //
 // A click selects the tile under the pointer (after the double-click time has passed without a
 // second click), a double click zooms into it; the arrow keys move the selection (up, down) or go
@@ -48,6 +54,8 @@ public:
     // The time age colours are measured from (tests and pictures fix it).
     void setNow(std::function<QDateTime()> now);
     void setReduceTransparency(bool on);
+    // Where pictures are made aside (the user-initiated pool unless set; tests hold one).
+    void setPicturePool(QThreadPool* pool) { m_pool = pool; }
 
     // The node under the pointer and where the pointer is, in the map's own coordinates.
     const std::optional<DiskNode>& hovered() const { return m_hovered; }
@@ -55,13 +63,23 @@ public:
     // Sets both, as pointer movement does (pictures show a tooltip this way).
     void hoverAt(const QPointF& point);
 
-    // The tiles of the folder shown, laid out for the current size (made for the asking: for
-    // tests and pictures).
+    // The tiles on screen: those of the folder shown, laid out for the current size, made now
+    // when that is quick; for a large folder, those of its last picture (for tests and pictures).
     QList<Treemap::Tile> tiles() const;
     // The child (of those shown) whose laid-out rectangle holds `point`; -1 for none.
     int tileIndexAt(const QPointF& point) const;
-    // Folders of at least this many children are drawn aside while a scan runs.
-    static constexpr qsizetype kDrawnAside = 2000;
+    // Folders of at least this many children are laid out and drawn aside. What a folder costs
+    // on the main thread grows with the window more than with its items (dustlet-bench
+    // diskmap-draw, on a loaded 8-core machine, processor time): in the default window no count
+    // up to 250,000 passed 25 ms, but in a map of 1680 × 1094 points 61 items (the most a
+    // finished folder shows) took 25-33 ms, 125 items 36-45 ms, 250 items 50-61 ms and 2,000
+    // items 90-120 ms. Beyond about 100 items a large window passes the 50 ms budget.
+    static constexpr qsizetype kDrawnAside = 100;
+    // Another count (for measuring what a folder costs on the main thread).
+    void setDrawnAsideFrom(qsizetype count) { m_asideFrom = count; }
+    // Whether the map on screen is the folder shown as it is now, in the size and colours asked
+    // for: no picture is on its way or still to be asked for.
+    bool isUpToDate() const;
     // How many times the layout has been made (it must not follow hovers or selections).
     int layoutCount() const { return m_layoutCount; }
     // Where the tiles' labels (name and size lines) are drawn: for measuring them.
@@ -94,6 +112,10 @@ private:
     void drawAside();
     struct Picture;
     void pictureDrawn(const std::shared_ptr<Picture>& picture);
+    // Stops the picture on its way, if any; it is not put on screen.
+    void dropPicture();
+    // Empties the map: what it showed is of another folder.
+    void clearShown();
     // The folder shown's child that is the same item as `node`, whatever its size is now.
     std::optional<DiskNode> shownNow(const DiskNode& node) const;
     void setHover(const std::optional<DiskNode>& node, const std::optional<QPointF>& point);
@@ -116,10 +138,10 @@ private:
     // Tiles are drawn from any thread: the picture of a large live folder is made aside.
     static void paintTile(QPainter& painter, const QRectF& rect, const DiskNode& node, DiskColorMode mode, bool hovered,
                           bool selected, const PaintStyle& style);
-    // `stop`, when given and set, ends the drawing early (the picture is then not used).
+    // `stop`, when given and true, ends the drawing early (the picture is then not used).
     static QImage paintPlain(const Treemap::Layout& layout, const NodeList& nodes, DiskColorMode mode,
                              const PaintStyle& style, const QSize& size, qreal dpr,
-                             const std::atomic<bool>* stop = nullptr);
+                             const std::function<bool()>& stop = {});
     void paintTooltip(QPainter& painter, const DiskNode& node, const QPointF& point);
 
     DiskMapModel& m_model;
@@ -127,16 +149,21 @@ private:
     MenuBuilder m_menuBuilder;
     std::function<QDateTime()> m_now;
     bool m_reduceTransparency = false;
+    QThreadPool* m_pool = nullptr;
 
     mutable Treemap::Layout m_layout;
     mutable NodeList m_layoutNodes; // the children m_layout was made of
+    mutable QString m_layoutFolder; // the id of their folder; empty for none
     mutable bool m_dirty = true;
     mutable int m_layoutCount = 0;
     mutable qsizetype m_hoverIndex = -1; // the hovered node among m_layoutNodes
     mutable qsizetype m_selectedIndex = -1; // the selection among m_layoutNodes
     QImage m_cache; // every tile in its plain state
     bool m_cacheValid = false;
-    bool m_drawing = false; // a picture is being drawn aside
+    int m_look = 0; // advanced when the tiles' colours change
+    qsizetype m_asideFrom = kDrawnAside;
+    quint64 m_generation = 0; // the model's, when the folder shown last changed
+    std::shared_ptr<Picture> m_inFlight; // the picture being drawn aside
     // Shared with the picture being drawn aside: held while it draws, and told when the canvas goes.
     struct Aside {
         std::mutex drawing;

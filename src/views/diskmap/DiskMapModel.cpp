@@ -145,6 +145,7 @@ void DiskMapModel::setRoot(const std::optional<DiskNode>& value)
 
 void DiskMapModel::setStack(const QList<DiskNode>& value)
 {
+    ++m_generation;
     m_stack = value;
     m_currentChildren.reset();
     Q_EMIT stackChanged();
@@ -212,6 +213,7 @@ void DiskMapModel::scan(const std::optional<QString>& path)
     // The tree is named below the root as given; its items are moved from where it lies now.
     m_scanRoot = Cleaner::ScanRoot::at(p);
 
+    ++m_generation;
     setIsScanning(true);
     setScannedBytes(0);
     setSelection(std::nullopt);
@@ -288,6 +290,7 @@ void DiskMapModel::stop()
 {
     if (m_token)
         m_token->cancel();
+    ++m_generation;
     setIsScanning(false);
 }
 
@@ -437,6 +440,7 @@ void DiskMapModel::finishScan(const std::shared_ptr<Session>& session, const Dis
         session->records.clear();
         session->progress.reset();
     }
+    ++m_generation;
     setRoot(tree);
     setScannedBytes(tree.size());
     setIsScanning(false);

@@ -99,6 +99,11 @@ public:
     const NodeList& currentChildren() const;
     // The root followed by the folders zoomed into; empty without a root.
     QList<DiskNode> breadcrumb() const;
+    // Advanced each time the folder shown gives way to another one, or to itself in another
+    // state: a zoom, a step back, a new scan, stopping and the end of a scan. The live root
+    // growing while a scan runs keeps it. What was made of the folder shown on another thread
+    // (the canvas's picture) is put on screen only while it is unchanged.
+    quint64 generation() const { return m_generation; }
 
     // Scans `path`, or `rootPath` again when no path is given.
     void scan(const std::optional<QString>& path = std::nullopt);
@@ -161,6 +166,7 @@ private:
     qint64 m_scannedBytes = 0;
     std::optional<DiskNode> m_selection;
     mutable std::optional<NodeList> m_currentChildren; // made on first use
+    quint64 m_generation = 0;
     QString m_rootPath;
     Cleaner::ScanRoot m_scanRoot; // of the latest scan
     TransientMessage* m_message = nullptr;

@@ -182,3 +182,68 @@ private:
     bool m_closing = false;
     QThreadPool m_pool;
 };
+
+// A pool of one thread that the test holds: work started on it waits behind the hold until the
+// test lets it through, so that a picture made aside arrives exactly when the test says.
+class HeldPool {
+public:
+    HeldPool()
+    {
+        pool.setMaxThreadCount(1);
+        pool.setExpiryTimeout(-1);
+    }
+    ~HeldPool()
+    {
+        release();
+        pool.waitForDone();
+    }
+
+    // Takes the thread once what was started before has run.
+    void hold()
+    {
+        auto gate = std::make_shared<Gate>();
+        m_gates.push_back(gate);
+        pool.start([gate] {
+            std::unique_lock g(gate->lock);
+            gate->taken = true;
+            gate->cv.notify_all();
+            gate->cv.wait(g, [&] { return gate->open; });
+        });
+    }
+    // Lets through what waits behind the hold and holds again behind it; returns once all of it
+    // has run (what it hands to the main thread is then queued there).
+    bool passOne()
+    {
+        const std::shared_ptr<Gate> before = m_gates.empty() ? nullptr : m_gates.back();
+        hold();
+        if (before)
+            open(*before);
+        Gate& now = *m_gates.back();
+        std::unique_lock g(now.lock);
+        return now.cv.wait_for(g, std::chrono::seconds(10), [&] { return now.taken; });
+    }
+    // Lets everything through from now on.
+    void release()
+    {
+        for (const std::shared_ptr<Gate>& gate : m_gates)
+            open(*gate);
+        m_gates.clear();
+    }
+
+    QThreadPool pool;
+
+private:
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable cv;
+        bool taken = false;
+        bool open = false;
+    };
+    static void open(Gate& gate)
+    {
+        std::lock_guard g(gate.lock);
+        gate.open = true;
+        gate.cv.notify_all();
+    }
+    std::vector<std::shared_ptr<Gate>> m_gates;
+};

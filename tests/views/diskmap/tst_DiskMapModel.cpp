@@ -18,6 +18,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -102,15 +104,18 @@ private Q_SLOTS:
     }
 
     // A flat folder filling in through the real scanner, its children handed over in many small
-    // slices: every live root on the way is sorted largest first and as large as its children,
-    // and once all are in, the live root holds each of the folder's entries once, in the
-    // engine's own order (equal sizes in listing order), and its size is the engine's.
+    // slices, each once the model has applied the one before: every live root on the way is
+    // sorted largest first and as large as its children, and once all are in, the live root
+    // holds each of the folder's entries once, in the engine's own order (equal sizes in listing
+    // order), and its size is the engine's.
     void liveFlatFolderMatchesTheEngine()
     {
         ModelFixture app;
         const QString r = app.home("flat");
         QVERIFY(QDir().mkpath(r));
         constexpr int kFiles = 3000;
+        constexpr int kSlice = 97;
+        constexpr int kSlices = (kFiles + kSlice - 1) / kSlice;
         for (int i = 0; i < kFiles; ++i) {
             QFile file(r + "/f" + QString::number(i));
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -118,12 +123,18 @@ private Q_SLOTS:
         }
         // Shared with the scan's thread, which may outlive a failed test.
         struct Shared {
-            QMutex lock;
+            std::mutex lock;
+            std::condition_variable changed;
             std::optional<DiskNode> engine;
-            std::atomic<bool> release{false};
+            qsizetype applied = 0; // children in the live root
+            bool release = false;
         };
         const auto shared = std::make_shared<Shared>();
-        const auto releaseOnExit = qScopeGuard([shared] { shared->release = true; });
+        const auto releaseOnExit = qScopeGuard([shared] {
+            std::lock_guard g(shared->lock);
+            shared->release = true;
+            shared->changed.notify_all();
+        });
         DiskMapEnvironment env;
         env.defaults = &app.home.defaults();
         env.scan = [shared](const QString& root, const CancelToken& token, const DiskMapScanner::Progress&,
@@ -131,17 +142,18 @@ private Q_SLOTS:
             std::vector<DiskNode> handed;
             const DiskNode tree =
                 DiskMapScanner::scanStreaming(root, token, {}, [&](const DiskNode& n) { handed.push_back(n); });
-            {
-                QMutexLocker g(&shared->lock);
-                shared->engine = tree;
-            }
+            std::unique_lock g(shared->lock);
+            shared->engine = tree;
             for (size_t i = 0; i < handed.size(); ++i) {
+                g.unlock();
                 child(handed[i]);
-                if (i % 97 == 96)
-                    QThread::msleep(6); // the model applies what it has meanwhile
+                g.lock();
+                // The slice is in once the model shows it; then the next one follows.
+                if (i % kSlice == kSlice - 1 || i + 1 == handed.size())
+                    shared->changed.wait(
+                        g, [&] { return shared->applied > qsizetype(i) || shared->release || token.isCancelled(); });
             }
-            while (!shared->release && !token.isCancelled())
-                QThread::msleep(1);
+            shared->changed.wait(g, [&] { return shared->release || token.isCancelled(); });
             return tree;
         };
         DiskMapModel model(env);
@@ -160,13 +172,16 @@ private Q_SLOTS:
             }
             if (sum != model.root()->size())
                 fault = QStringLiteral("the live root's size is not its children's");
+            std::lock_guard g(shared->lock);
+            shared->applied = kids.size();
+            shared->changed.notify_all();
         });
         model.scan(r);
         QTRY_COMPARE_WITH_TIMEOUT(model.root() ? model.root()->childCount() : 0, qsizetype(kFiles), 20000);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QVERIFY2(liveRoots > 3, qPrintable(QString::number(liveRoots))); // filled in slice by slice
+        QVERIFY2(liveRoots >= kSlices, qPrintable(QString::number(liveRoots))); // filled in slice by slice
 
-        QMutexLocker g(&shared->lock);
+        std::unique_lock g(shared->lock);
         const std::optional<DiskNode> engine = shared->engine;
         g.unlock();
         QVERIFY(engine);
@@ -181,7 +196,10 @@ private Q_SLOTS:
         QCOMPARE(expected.size(), kFiles);
         QCOMPARE(idsOf(model.root()->childList().toList()), expected);
         QCOMPARE(model.root()->size(), engine->size());
+        g.lock();
         shared->release = true;
+        shared->changed.notify_all();
+        g.unlock();
         QTRY_VERIFY(!model.isScanning());
         QCOMPARE(*model.root(), *engine);
     }

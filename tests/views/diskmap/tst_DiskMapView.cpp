@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -68,6 +69,84 @@ QStringList actionTexts(const QMenu& menu)
 }
 
 QPoint centreOf(DiskMapCanvas* canvas, int tile) { return canvas->tiles().at(tile).rect.center().toPoint(); }
+
+// A live folder large enough to be drawn aside: a folder `x` as large again, a small folder `s`
+// of three files, and dated video files.
+struct LargeFolder {
+    DiskNode x, s;
+    QList<DiskNode> kids, files;
+};
+LargeFolder largeFolder(const QString& r)
+{
+    const qsizetype n = DiskMapCanvas::kDrawnAside + 1;
+    LargeFolder out;
+    QList<DiskNode> inX;
+    for (qsizetype i = 0; i < n; ++i)
+        inX << fileNode(r + "/x/f" + QString::number(i), 4096);
+    out.x = folderNode(r + "/x", inX);
+    out.s = folderNode(r + "/s",
+                       {fileNode(r + "/s/a", 400'000), fileNode(r + "/s/b", 300'000), fileNode(r + "/s/c", 200'000)});
+    for (qsizetype i = 0; i < n; ++i)
+        out.files << fileNode(r + "/f" + QString::number(i), 2048, FileCategory::video, kNow);
+    out.kids = QList<DiskNode>{out.x, out.s} + out.files;
+    return out;
+}
+
+QStringList sortedIds(QStringList ids)
+{
+    ids.sort();
+    return ids;
+}
+
+// The items the map shows, and the children of the folder shown.
+QStringList shownIds(DiskMapCanvas* canvas)
+{
+    QStringList out;
+    for (const Treemap::Tile& t : canvas->tiles())
+        out << t.node.id();
+    return sortedIds(out);
+}
+QStringList currentIds(const DiskMapModel& model) { return sortedIds(idsOf(model.currentChildren().toList())); }
+
+// What the map answers pointing at a grid of places that is no child of the folder shown.
+QStringList strayHits(DiskMapCanvas* canvas, const DiskMapModel& model)
+{
+    const QStringList kids = currentIds(model);
+    QStringList out;
+    constexpr int kSteps = 30;
+    for (int gx = 0; gx < kSteps; ++gx)
+        for (int gy = 0; gy < kSteps; ++gy) {
+            canvas->hoverAt(QPointF((gx + 0.5) * canvas->width() / kSteps, (gy + 0.5) * canvas->height() / kSteps));
+            if (canvas->hovered() && !kids.contains(canvas->hovered()->id()) && !out.contains(canvas->hovered()->id()))
+                out << canvas->hovered()->id();
+        }
+    return out;
+}
+
+// Where the map shows the first file among the tiles on screen.
+QPoint firstFileCentre(DiskMapCanvas* canvas)
+{
+    for (const Treemap::Tile& t : canvas->tiles())
+        if (!t.node.isDirectory())
+            return t.rect.center().toPoint();
+    return {};
+}
+
+// The window with its pictures made aside on a pool the test holds.
+struct HeldMapFixture : ViewFixture {
+    HeldPool held;
+    DiskMapCanvas* canvas = view->canvas();
+
+    HeldMapFixture() { canvas->setPicturePool(&held.pool); }
+    ~HeldMapFixture() { view.reset(); }
+    // Starts scanning `path`; the large folder the test hands over to it.
+    LargeFolder scanLarge(const QString& path)
+    {
+        model().scan(path);
+        scans.waitForCall(0);
+        return largeFolder(path);
+    }
+};
 
 } // namespace
 
@@ -520,6 +599,191 @@ private Q_SLOTS:
         QCOMPARE(idsOf(f.model().stack()), QStringList{dir.id()});
     }
 
+    // A picture of a large folder is made aside while the user moves to another folder, or the
+    // folder shown changes state. When the old picture comes in, the map still answers from the
+    // folder shown, and in the end it shows that folder.
+    void aPictureOnItsWayGivesWayToTheFolderShown_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("zoom into a small folder") << "zoom";
+        QTest::newRow("back from a large folder") << "back";
+        QTest::newRow("new scan") << "scan";
+        QTest::newRow("stop after more items came") << "stop";
+        QTest::newRow("scan end") << "end";
+    }
+    void aPictureOnItsWayGivesWayToTheFolderShown()
+    {
+        QFETCH(QString, change);
+        HeldMapFixture f;
+        DiskMapCanvas* canvas = f.canvas;
+        HeldPool& held = f.held;
+        const QString r = f.home("live");
+        const LargeFolder live = f.scanLarge(r);
+        // A few items first, drawn at once, so that the window has laid out the map screen.
+        f.scans.children(0, live.kids.mid(1, 3));
+        f.scans.drain(0);
+        QTRY_COMPARE(f.model().currentChildren().size(), 3);
+        QTRY_COMPARE(shownIds(canvas), currentIds(f.model()));
+        held.hold();
+        f.scans.children(0, QList<DiskNode>{live.kids.first()} + live.kids.mid(4));
+        f.scans.drain(0);
+        QTRY_COMPARE(f.model().currentChildren().size(), live.kids.size());
+        canvas->repaint(); // its picture is asked for, and waits
+        const QSize asked = canvas->size();
+        if (change == "back") {
+            QVERIFY(held.passOne());
+            QCoreApplication::processEvents(); // the root's picture is on screen
+            f.model().zoom(live.x);
+            canvas->repaint(); // the large folder's picture waits
+        }
+
+        if (change == "zoom") {
+            f.model().zoom(live.s);
+        } else if (change == "back") {
+            f.model().goTo(0);
+        } else if (change == "scan") {
+            const QString other = f.home("other");
+            f.model().scan(other);
+            f.scans.waitForCall(1);
+            f.scans.children(1,
+                             {fileNode(other + "/a", 300), fileNode(other + "/b", 200), fileNode(other + "/c", 100)});
+            f.scans.drain(1);
+            QTRY_COMPARE(f.model().currentChildren().size(), 3);
+        } else if (change == "stop") {
+            QList<DiskNode> more;
+            for (int i = 0; i < 4; ++i)
+                more << fileNode(r + "/g" + QString::number(i), 8192);
+            f.scans.children(0, more);
+            f.scans.drain(0);
+            QTRY_COMPARE(f.model().currentChildren().size(), live.kids.size() + 4);
+            f.model().stop();
+        } else if (change == "end") {
+            f.scans.finish(0, folderNode(r, {live.x, live.s, syntheticNode(live.files.first().id(), live.files)}));
+            QTRY_VERIFY(!f.model().isScanning());
+        }
+        // The map as large as when the picture was asked for: stopping and the end of a scan
+        // change the toolbar, and the user may as well have resized the window.
+        QTest::qWait(20);
+        f.view->resize(f.view->size() + asked - canvas->size());
+        QTRY_COMPARE(canvas->size(), asked);
+        canvas->repaint();
+        QVERIFY(held.passOne());
+        QCoreApplication::processEvents(); // the old picture is in
+        QCOMPARE(strayHits(canvas, f.model()), QStringList());
+
+        held.release();
+        QTRY_COMPARE(shownIds(canvas), currentIds(f.model()));
+        QCOMPARE(strayHits(canvas, f.model()), QStringList());
+        f.model().stop();
+    }
+
+    // A folder too large to draw at once is drawn aside whenever it is drawn again, also after
+    // its scan has stopped or ended; the last picture stays until the new one is in.
+    void aLargeFolderIsRedrawnAside_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("redraw");
+        QTest::newRow("stopped live root, resized") << "stopped"
+                                                    << "resize";
+        QTest::newRow("stopped live root, recoloured") << "stopped"
+                                                       << "colour";
+        QTest::newRow("folded items zoomed into, resized") << "folded"
+                                                           << "resize";
+        QTest::newRow("folded items zoomed into, recoloured") << "folded"
+                                                              << "colour";
+    }
+    void aLargeFolderIsRedrawnAside()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, redraw);
+        HeldMapFixture f;
+        DiskMapCanvas* canvas = f.canvas;
+        HeldPool& held = f.held;
+        const QString r = f.home("large");
+        const LargeFolder large = f.scanLarge(r);
+        if (folder == "stopped") {
+            f.scans.children(0, large.kids);
+            f.scans.drain(0);
+            QTRY_COMPARE(f.model().currentChildren().size(), large.kids.size());
+            f.model().stop();
+        } else {
+            const DiskNode folded = syntheticNode(large.files.first().id(), large.files);
+            f.scans.finish(0, folderNode(r, {large.x, large.s, folded}));
+            QTRY_VERIFY(!f.model().isScanning());
+            f.model().zoom(folded);
+        }
+        QTRY_COMPARE(shownIds(canvas), currentIds(f.model()));
+
+        held.hold();
+        const int layouts = canvas->layoutCount();
+        const QStringList shown = shownIds(canvas);
+        const QPoint file = firstFileCentre(canvas);
+        const QColor typeColour = canvas->grab().toImage().pixelColor(file);
+        if (redraw == "resize")
+            f.view->resize(f.view->width() + 60, f.view->height() - 40);
+        else
+            f.view->setColorMode(DiskColorMode::age);
+        QTest::qWait(20);
+        canvas->repaint();
+        // Nothing laid out or painted here: the last picture stays.
+        QCOMPARE(canvas->layoutCount(), layouts);
+        QCOMPARE(shownIds(canvas), shown);
+        QCOMPARE(canvas->grab().toImage().pixelColor(file), typeColour);
+
+        held.release();
+        if (redraw == "resize") {
+            QTRY_VERIFY(canvas->layoutCount() > layouts);
+            double right = 0, bottom = 0;
+            for (const Treemap::Tile& t : canvas->tiles()) {
+                right = std::max(right, t.rect.right());
+                bottom = std::max(bottom, t.rect.bottom());
+            }
+            QCOMPARE(qRound(right), canvas->width());
+            QCOMPARE(qRound(bottom), canvas->height());
+        } else {
+            QTRY_VERIFY(canvas->grab().toImage().pixelColor(firstFileCentre(canvas)) != typeColour);
+            const QColor ageColour = canvas->grab().toImage().pixelColor(firstFileCentre(canvas));
+            QVERIFY2(std::abs(ageColour.hueF() - 0.33) < 0.05, qPrintable(QString::number(ageColour.hueF())));
+        }
+        QCOMPARE(shownIds(canvas), currentIds(f.model()));
+    }
+
+    // The window goes while a picture is on its way or being drawn: no crash, no wait for the
+    // whole picture, and the picture is dropped.
+    void theMapGoesWhileAPictureIsDrawn_data()
+    {
+        QTest::addColumn<bool>("drawing");
+        QTest::newRow("picture waiting") << false;
+        QTest::newRow("picture being drawn") << true;
+    }
+    void theMapGoesWhileAPictureIsDrawn()
+    {
+        QFETCH(bool, drawing);
+        HeldMapFixture f;
+        HeldPool& held = f.held;
+        held.hold();
+        const QString r = f.home("huge");
+        f.model().scan(r);
+        f.scans.waitForCall(0);
+        QList<DiskNode> nodes;
+        for (int i = 0; i < 300'000; ++i)
+            nodes << fileNode(r + "/f" + QString::number(i), 4096 + (i % 50) * 512);
+        f.scans.children(0, nodes);
+        f.scans.drain(0);
+        QTRY_COMPARE(f.model().currentChildren().size(), nodes.size());
+        f.view->canvas()->repaint();
+        if (drawing) {
+            held.release();
+            QThread::msleep(30); // the picture of 300,000 tiles is under way
+        }
+        f.model().stop();
+        f.view.reset();
+        held.release();
+        QVERIFY(held.pool.waitForDone(20'000));
+        QCoreApplication::processEvents(); // what was handed over finds no canvas
+        QTest::qWait(20);
+    }
+
     // A live folder of many items: the list and the map keep up without a widget per item.
     void manyItems()
     {
@@ -533,7 +797,7 @@ private Q_SLOTS:
         f.scans.children(0, nodes);
         f.scans.drain(0);
         QTRY_COMPARE(f.view->sideList()->listModel().rowCount(), 30000);
-        QCOMPARE(f.view->canvas()->tiles().size(), 30000);
+        QTRY_COMPARE(f.view->canvas()->tiles().size(), 30000); // drawn aside
         f.model().stop();
     }
 };
