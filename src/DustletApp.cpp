@@ -12,6 +12,7 @@
 #include "views/about/AboutView.h"
 #include "views/components/AppIcon.h"
 #include "views/components/ScaledControls.h"
+#include "views/components/ScreenFit.h"
 #include "views/diskmap/DiskMapView.h"
 #include "views/largefiles/LargeFilesView.h"
 #include "views/onboarding/OnboardingView.h"
@@ -93,7 +94,7 @@ DustletApp::DustletApp()
         const std::optional<QRect> frame = m_extra->panelWindowFrame();
         if (!frame)
             return std::nullopt;
-        return Windows::KeepClear{*frame, m_extra->panel()->geometry().top() - frame->top()};
+        return Windows::KeepClear{*frame, ScreenFit::frameMargins(m_extra->panel()).top()};
     });
     m_delegate->setOnboardingContent([this](std::function<void()> onFinish) -> QWidget* {
         return new OnboardingView(*m_model, m_model->settings(), std::move(onFinish),
