@@ -165,12 +165,22 @@ void Windows::keepClear(QWidget* w) const
     const QRect frame = ScreenFit::frameGeometry(w);
     const QRect area = ScreenFit::availableArea(w);
     // A desktop that reports no title bar still shows the panel's own header at its top.
-    const QPoint at = placeClear(frame, *keep, area, Style::metric(32));
+    const QPoint at = placeClear(frame, *keep, area, keep->titleHeight > 0 ? 0 : Style::metric(32));
     // Put below the panel's title bar, a window taller than the room left there gives way, as far
     // as its content allows, rather than be pushed back up over it.
     const int over = frame.height() - (area.bottom() + 1 - at.y());
-    if (over > 0 && w->height() > w->minimumHeight())
+    if (over > 0) {
+        // Its content is held to the room there (what does not fit scrolls inside).
+        if (auto* holder = dynamic_cast<ScreenFit::Holder*>(
+                w->findChild<QWidget*>(QStringLiteral("screenFit"), Qt::FindDirectChildrenOnly))) {
+            // No lower than the content can go with its scroll areas at their least.
+            const int least = holder->content() ? holder->content()->minimumSizeHint().height() : 1;
+            holder->setLimit(QSize(holder->limit().width(), std::max(least, holder->height() - over)));
+            if (w->layout())
+                w->layout()->activate();
+        }
         w->resize(w->width(), std::max(w->minimumHeight(), w->height() - over));
+    }
     if (at != frame.topLeft())
         ScreenFit::moveFrame(w, at);
 }
