@@ -67,18 +67,11 @@ void ElidedLabel::setWrapping(bool wrap)
     update();
 }
 
-void ElidedLabel::setAlignment(Qt::Alignment alignment)
-{
-    m_alignment = alignment;
-    update();
-}
-
 QStringList ElidedLabel::lines(int width) const
 {
     if (!m_wrap)
         return {displayedText()};
-    QString text = m_text;
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString text = oneLine();
     QTextLayout layout(text, font());
     QStringList out;
     for (const QTextLine& line : layOut(layout, width))
@@ -90,9 +83,7 @@ int ElidedLabel::heightForWidth(int width) const
 {
     if (!m_wrap)
         return QWidget::heightForWidth(width);
-    QString text = m_text;
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QTextLayout layout(text, font());
+    QTextLayout layout(oneLine(), font());
     const QMargins m = contentsMargins();
     const qsizetype count = std::max<qsizetype>(1, layOut(layout, width - m.left() - m.right()).size());
     return int(count) * fontMetrics().lineSpacing() + m.top() + m.bottom();
@@ -106,10 +97,15 @@ void ElidedLabel::setColor(const QColor& color)
 
 QColor ElidedLabel::color() const { return m_color.value_or(palette().color(QPalette::WindowText)); }
 
-QString ElidedLabel::displayedText() const
+QString ElidedLabel::oneLine() const
 {
     QString line = m_text;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QString ElidedLabel::displayedText() const
+{
+    const QString line = oneLine();
     if (m_wrap)
         return line;
     const QString shown = fontMetrics().elidedText(line, m_mode, width());
@@ -119,12 +115,7 @@ QString ElidedLabel::displayedText() const
     return shown;
 }
 
-bool ElidedLabel::isElided() const
-{
-    QString line = m_text;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return displayedText() != line;
-}
+bool ElidedLabel::isElided() const { return displayedText() != oneLine(); }
 
 QString ElidedLabel::effectiveToolTip() const
 {
@@ -182,7 +173,7 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     // The lines as a block in the middle of the height it was given.
     int y = box.top() + std::max(0, (box.height() - int(shown.size()) * fm.lineSpacing()) / 2);
     for (const QString& line : shown) {
-        p.drawText(QRect(box.left(), y, box.width(), fm.lineSpacing()), int(m_alignment | Qt::AlignVCenter), line);
+        p.drawText(QRect(box.left(), y, box.width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += fm.lineSpacing();
     }
 }

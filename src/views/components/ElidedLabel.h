@@ -22,8 +22,6 @@ public:
     // Wraps onto more lines instead of being shortened.
     void setWrapping(bool wrap);
     bool wraps() const { return m_wrap; }
-    // Where wrapped lines sit across the width (the leading edge by default).
-    void setAlignment(Qt::Alignment alignment);
     // The lines as they are drawn at `width` (one line unless it wraps).
     QStringList lines(int width) const;
     // The colour it is drawn in.
@@ -44,10 +42,12 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The text on one line: its line breaks as spaces.
+    QString oneLine() const;
+
     QString m_text;
     Qt::TextElideMode m_mode = Qt::ElideMiddle;
     QString m_kept;
     std::optional<QColor> m_color;
     bool m_wrap = false;
-    Qt::Alignment m_alignment = Qt::AlignLeft;
 };
