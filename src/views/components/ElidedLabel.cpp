@@ -1,6 +1,7 @@
 #include "views/components/ElidedLabel.h"
 
 #include "views/components/Labels.h"
+#include "views/components/Style.h"
 
 #include <QHelpEvent>
 #include <QPainter>
@@ -176,4 +177,16 @@ void ElidedLabel::paintEvent(QPaintEvent*)
         p.drawText(QRect(box.left(), y, box.width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += fm.lineSpacing();
     }
+}
+
+ElidedLabel* makeStatusLine(const QColor& color, QWidget* parent)
+{
+    auto* line = new ElidedLabel(QString(), parent);
+    line->setFont(Style::font(Style::Text::caption));
+    line->setColor(color);
+    line->setWrapping(true);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    line->setSizePolicy(policy);
+    return line;
 }

@@ -51,3 +51,8 @@ private:
     std::optional<QColor> m_color;
     bool m_wrap = false;
 };
+
+// A status or warning line: plain text in the caption font and `color`, wrapped onto as many lines
+// as its width needs (never shortened), taking the width it is given rather than widening its
+// window; hovering it shows the whole text.
+ElidedLabel* makeStatusLine(const QColor& color, QWidget* parent = nullptr);

@@ -44,11 +44,9 @@ void TransientMessage::clear()
 
 ElidedLabel* makeMessageLine(TransientMessage& message, QWidget* parent)
 {
-    auto* line = new ElidedLabel(message.text().value_or(QString()), parent);
+    ElidedLabel* line = makeStatusLine(Style::secondary(parent ? parent->palette() : QPalette()), parent);
+    line->setText(message.text().value_or(QString()));
     line->setObjectName(QStringLiteral("toolMessage"));
-    line->setFont(Style::font(Style::Text::caption));
-    line->setColor(Style::secondary(parent ? parent->palette() : QPalette()));
-    line->setWrapping(true);
     line->setContentsMargins(Style::metric(12), Style::metric(6), Style::metric(12), Style::metric(6));
     line->setVisible(message.text().has_value());
     QObject::connect(&message, &TransientMessage::changed, line, [line](const std::optional<QString>& text) {

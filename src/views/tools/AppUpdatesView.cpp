@@ -139,13 +139,7 @@ void AppUpdatesView::build()
     footer->setContentsMargins(Style::metric(16), Style::metric(10), Style::metric(16), Style::metric(10));
     footer->setSpacing(Style::metric(8));
     // It takes the free width, and wraps onto more lines rather than cut a long status short.
-    m_status = new ElidedLabel(QString(), this);
-    m_status->setFont(Style::font(Style::Text::caption));
-    m_status->setColor(Style::secondary(palette()));
-    m_status->setWrapping(true);
-    QSizePolicy statusPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    statusPolicy.setHeightForWidth(true);
-    m_status->setSizePolicy(statusPolicy);
+    m_status = makeStatusLine(Style::secondary(palette()), this);
     footer->addWidget(m_status, 1);
     m_spinner = new ProgressSpinner(16, this);
     footer->addWidget(m_spinner);
