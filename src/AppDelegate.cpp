@@ -60,7 +60,10 @@ void AppDelegate::showOnboarding()
             self->m_onboardingWindow->deleteLater();
         }
         self->m_onboardingWindow = nullptr;
-        self->showMenuBarCoachMark();
+        if (self->trayPresence().hintPointsAtIcon())
+            self->showMenuBarCoachMark();
+        else
+            Q_EMIT self->homeWindowWanted();
     });
 
     // Chrome-less, transparent and floating over the whole main screen: the content draws
@@ -84,10 +87,9 @@ void AppDelegate::showOnboarding()
     Activation::activate(window);
 }
 
-std::optional<QRect> AppDelegate::statusItemFrame() const
-{
-    return m_statusItemFrame ? m_statusItemFrame() : std::nullopt;
-}
+TrayPresence AppDelegate::trayPresence() const { return m_presence ? m_presence() : TrayPresence{true, {}}; }
+
+std::optional<QRect> AppDelegate::statusItemFrame() const { return trayPresence().iconFrame; }
 
 AppDelegate::HintBand AppDelegate::hintBand(const QRect& screen, const QRect& available,
                                             const std::optional<QRect>& item, int height)
@@ -112,11 +114,15 @@ void AppDelegate::showMenuBarCoachMark()
 {
     if (m_coachMarkWindow)
         return;
+    // Without an icon the hint would point at nothing.
+    const TrayPresence presence = trayPresence();
+    if (!presence.hintPointsAtIcon())
+        return;
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect frame = screen->geometry();
-    const std::optional<QRect> item = statusItemFrame();
+    const std::optional<QRect> item = presence.iconFrame;
     const qreal iconX = item ? item->left() + item->width() / 2.0 : frame.right() + 1 - 120.0;
     // The band grows with a large desktop font, as the hint's texts do.
     const HintBand placed = hintBand(frame, screen->availableGeometry(), item, MenuBarCoachMark::bandHeight());

@@ -12,6 +12,7 @@
 #include "views/about/AboutView.h"
 #include "views/components/AppIcon.h"
 #include "views/components/ScaledControls.h"
+#include "views/components/ScreenFit.h"
 #include "views/diskmap/DiskMapView.h"
 #include "views/largefiles/LargeFilesView.h"
 #include "views/onboarding/OnboardingView.h"
@@ -36,7 +37,9 @@ const QList<DustletApp::SceneInfo>& DustletApp::sceneTable()
     static const QList<SceneInfo> table = {
         {WindowId::settings, QT_TRANSLATE_NOOP("DustletApp", "Dustlet Settings"), true, std::nullopt,
          [](const DustletApp& app) -> QWidget* {
-             return new SettingsView(app.model().settings(), app.model(), app.updater());
+             SettingsView::Environment environment;
+             environment.livesInWindow = [&app] { return app.menuBarExtra().trayPresence().livesInWindow(); };
+             return new SettingsView(app.model().settings(), app.model(), app.updater(), std::move(environment));
          }},
         {WindowId::confirm, QT_TRANSLATE_NOOP("DustletApp", "Confirm Cleanup"), true, std::nullopt,
          [](const DustletApp& app) -> QWidget* { return new ConfirmWindowView(app.model(), app.windows()); }},
@@ -82,16 +85,20 @@ DustletApp::DustletApp()
     m_windows = new Windows(this);
     m_extra = new MenuBarExtra([this] { return new MenuPanelView(*m_model, *m_windows); }, this);
     m_label = new MenuBarLabel(*m_model, *m_windows, AppEvents::shared(), this);
-    m_delegate->setStatusItemFrame([this] { return m_extra->statusItem().frame(); });
+    m_delegate->setTrayPresence([this] { return m_extra->trayPresence(); });
+    // Without a tray the panel window is where the program lives: it comes forward after the
+    // welcome flow, in place of a hint at an icon.
+    connect(m_delegate, &AppDelegate::homeWindowWanted, this, [this] { m_extra->showPanel(); });
     // Without a tray the panel is a window: what opens from it goes beside it, not over it.
     m_windows->setKeepClear([this]() -> std::optional<Windows::KeepClear> {
         const std::optional<QRect> frame = m_extra->panelWindowFrame();
         if (!frame)
             return std::nullopt;
-        return Windows::KeepClear{*frame, m_extra->panel()->geometry().top() - frame->top()};
+        return Windows::KeepClear{*frame, ScreenFit::frameMargins(m_extra->panel()).top()};
     });
     m_delegate->setOnboardingContent([this](std::function<void()> onFinish) -> QWidget* {
-        return new OnboardingView(*m_model, m_model->settings(), std::move(onFinish));
+        return new OnboardingView(*m_model, m_model->settings(), std::move(onFinish),
+                                  m_extra->trayPresence().livesInWindow());
     });
 }
 
@@ -111,9 +118,11 @@ void DustletApp::launch()
 {
     QApplication::setWindowIcon(AppIcon::icon());
     registerScenes();
-    m_delegate->applicationDidFinishLaunching();
     m_label->attach(m_extra->statusItem());
+    // The panel window of a desktop without a tray first, so that the welcome window, shown
+    // after it, is the one that takes the keyboard.
     m_extra->show(m_extra->isTrayAvailable());
+    m_delegate->applicationDidFinishLaunching();
     // The model runs from launch, not from the panel's first showing: a program that is never
     // clicked still keeps its figure current, warns of low space and cleans on schedule.
     m_model->start();

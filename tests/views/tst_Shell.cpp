@@ -313,7 +313,7 @@ private Q_SLOTS:
             return new QLabel(QStringLiteral("welcome stand-in"));
         });
         const QRect icon(1000, 0, 24, 24);
-        delegate.setStatusItemFrame([&] { return std::optional<QRect>(icon); });
+        delegate.setTrayPresence([&] { return TrayPresence{true, icon}; });
         delegate.setCoachMarkDuration(300);
 
         model->settings().setHasCompletedOnboarding(false);
@@ -354,7 +354,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!delegate.coachMarkWindow(), 3000);
 
         // Shown again later it goes on a tap, and a late timer does no harm.
-        delegate.setStatusItemFrame({});
+        delegate.setTrayPresence([] { return TrayPresence{true, std::nullopt}; });
         delegate.showMenuBarCoachMark();
         mark = delegate.coachMarkWindow()->findChild<MenuBarCoachMark*>();
         QCOMPARE(mark->iconX(), screen.width() - 120.0); // no status item found
@@ -362,6 +362,39 @@ private Q_SLOTS:
         QVERIFY(!delegate.coachMarkWindow());
         QTest::qWait(400);
         QVERIFY(!delegate.coachMarkWindow());
+        model->settings().setHasCompletedOnboarding(true);
+    }
+
+    // Without a tray the flow ends with no hint pointing at nothing: the program's own window is
+    // asked to come forward instead.
+    void welcomeFlowWithoutTray()
+    {
+        AppEvents events;
+        AppDelegate delegate(*model, events);
+        std::function<void()> finish;
+        delegate.setOnboardingContent([&](std::function<void()> onFinish) {
+            finish = onFinish;
+            return new QLabel(QStringLiteral("welcome stand-in"));
+        });
+        bool tray = false;
+        delegate.setTrayPresence([&] { return TrayPresence{tray, std::nullopt}; });
+        QSignalSpy home(&delegate, &AppDelegate::homeWindowWanted);
+        model->settings().setHasCompletedOnboarding(false);
+        delegate.applicationDidFinishLaunching();
+        QVERIFY(delegate.onboardingWindow());
+        finish();
+        QVERIFY(!delegate.onboardingWindow());
+        QVERIFY(!delegate.coachMarkWindow());
+        QCOMPARE(home.count(), 1);
+        delegate.showMenuBarCoachMark();
+        QVERIFY(!delegate.coachMarkWindow());
+
+        // A tray come up meanwhile: its icon takes over, and the hint points at it.
+        tray = true;
+        delegate.showOnboarding();
+        finish();
+        QVERIFY(delegate.coachMarkWindow());
+        QCOMPARE(home.count(), 1);
         model->settings().setHasCompletedOnboarding(true);
     }
 

@@ -182,7 +182,7 @@ std::optional<QRect> MenuBarExtra::panelWindowFrame() const
 {
     if (!m_panel || !m_panelIsWindow || !m_panel->isVisible())
         return std::nullopt;
-    return m_panel->frameGeometry();
+    return ScreenFit::frameGeometry(m_panel);
 }
 
 bool MenuBarExtra::eventFilter(QObject* watched, QEvent* event)

@@ -165,8 +165,8 @@ void SnapshotsView::build()
     auto* footer = new QVBoxLayout;
     footer->setContentsMargins(Style::metric(16), Style::metric(10), Style::metric(16), Style::metric(10));
     footer->setSpacing(Style::metric(8));
-    m_status = makePlainLabel(QString(), Style::font(Style::Text::caption), Style::secondary(palette()), this);
-    m_status->setWordWrap(true);
+    // Wrapped, a long word (a path) too: the reason of a failure is read whole.
+    m_status = makeStatusLine(Style::secondary(palette()), this);
     footer->addWidget(m_status);
     auto* actions = new QHBoxLayout;
     m_keepNewest = new QCheckBox(tr("Keep the most recent snapshot"), this);

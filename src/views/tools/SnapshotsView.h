@@ -53,7 +53,7 @@ public:
     bool showsReclaimable() const;
     CleanActionButton* actionButton() const { return m_button; }
     QCheckBox* keepNewestBox() const { return m_keepNewest; }
-    QLabel* statusLabel() const { return m_status; }
+    ElidedLabel* statusLabel() const { return m_status; }
     ProgressSpinner* footerSpinner() const { return m_spinner; }
 
 protected:
@@ -74,7 +74,7 @@ private:
     QWidget* m_working = nullptr;
     QWidget* m_empty = nullptr;
     RowList* m_list = nullptr;
-    QLabel* m_status = nullptr;
+    ElidedLabel* m_status = nullptr;
     QCheckBox* m_keepNewest = nullptr;
     ProgressSpinner* m_spinner = nullptr;
     CleanActionButton* m_button = nullptr;

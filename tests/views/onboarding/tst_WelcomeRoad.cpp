@@ -11,6 +11,7 @@
 #include "platform/HostPlatform.h"
 #include "views/onboarding/OnboardingView.h"
 #include "views/onboarding/OnboardingVisuals.h"
+#include "views/panel/MenuBarExtra.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -33,6 +34,8 @@ private Q_SLOTS:
 
         DustletApp app;
         QVERIFY(!app.model().settings().hasCompletedOnboarding());
+        // A desktop with a tray: the flow ends with the hint at its icon.
+        app.menuBarExtra().setTrayAvailable([] { return true; });
         app.launch();
         QWidget* window = app.delegate().onboardingWindow();
         QVERIFY(window);
