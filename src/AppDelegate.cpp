@@ -5,6 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Compositing.h"
+#include "platform/ui/WindowSystem.h"
 #include "services/AppSettings.h"
 #include "views/components/MenuBarCoachMark.h"
 
@@ -60,6 +61,7 @@ void AppDelegate::showOnboarding()
             self->m_onboardingWindow->deleteLater();
         }
         self->m_onboardingWindow = nullptr;
+        Q_EMIT self->onboardingFinished();
         self->showMenuBarCoachMark();
     });
 
@@ -78,9 +80,13 @@ void AppDelegate::showOnboarding()
         window->setGeometry(screen->geometry());
     else
         window->adjustSize();
-
     m_onboardingWindow = window;
-    window->show();
+    // Where the desktop places windows itself (Wayland, and window managers that keep new windows
+    // clear of their panels), only full screen covers the screen.
+    if (WindowSystem::current().fullScreenInPlace)
+        window->showFullScreen();
+    else
+        window->show();
     Activation::activate(window);
 }
 
@@ -113,11 +119,13 @@ void AppDelegate::showMenuBarCoachMark()
     if (m_coachMarkWindow)
         return;
     QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    // An arrow needs the icon to point at: none where the desktop does not tell where it is
+    // (Wayland, or no tray at all).
+    const std::optional<QRect> item = statusItemFrame();
+    if (!screen || !item)
         return;
     const QRect frame = screen->geometry();
-    const std::optional<QRect> item = statusItemFrame();
-    const qreal iconX = item ? item->left() + item->width() / 2.0 : frame.right() + 1 - 120.0;
+    const qreal iconX = item->left() + item->width() / 2.0;
     // The band grows with a large desktop font, as the hint's texts do.
     const HintBand placed = hintBand(frame, screen->availableGeometry(), item, MenuBarCoachMark::bandHeight());
     const QRect band = placed.band;

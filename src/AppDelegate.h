@@ -13,7 +13,7 @@ class AppModel;
 // The application delegate: makes the program an accessory, answers the low-space
 // notification with a request to clean everything, shows the full-screen welcome window at
 // first launch (and on "dustlet.showOnboarding"), and, when the welcome flow ends, the
-// first-run hint under the tray icon for 12 seconds.
+// first-run hint under the tray icon for 12 seconds where the icon's place is known.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -54,6 +54,10 @@ public:
 
     // How long the hint stays: 12 seconds (shorter in tests).
     void setCoachMarkDuration(int milliseconds) { m_coachMarkDuration = milliseconds; }
+
+Q_SIGNALS:
+    // The welcome flow ended and its window closed.
+    void onboardingFinished();
 
 private:
     void dismissCoachMark();

@@ -90,6 +90,7 @@ DustletApp::DustletApp()
             return std::nullopt;
         return Windows::KeepClear{*frame, m_extra->panel()->geometry().top() - frame->top()};
     });
+    m_windows->setParentWindow([this] { return m_extra->panelWindow(); });
     m_delegate->setOnboardingContent([this](std::function<void()> onFinish) -> QWidget* {
         return new OnboardingView(*m_model, m_model->settings(), std::move(onFinish));
     });
@@ -113,7 +114,18 @@ void DustletApp::launch()
     registerScenes();
     m_delegate->applicationDidFinishLaunching();
     m_label->attach(m_extra->statusItem());
-    m_extra->show(m_extra->isTrayAvailable());
+    const bool tray = m_extra->isTrayAvailable();
+    if (!tray && m_delegate->onboardingWindow()) {
+        // The panel window would open over the welcome flow and take its keyboard (not every
+        // desktop keeps it on top): it waits until the flow ends.
+        auto* once = new QObject(this);
+        connect(m_delegate, &AppDelegate::onboardingFinished, once, [this, once] {
+            once->deleteLater();
+            m_extra->show(m_extra->isTrayAvailable());
+        });
+    } else {
+        m_extra->show(tray);
+    }
     // The model runs from launch, not from the panel's first showing: a program that is never
     // clicked still keeps its figure current, warns of low space and cleans on schedule.
     m_model->start();

@@ -353,11 +353,15 @@ private Q_SLOTS:
         // The timer removes it.
         QTRY_VERIFY_WITH_TIMEOUT(!delegate.coachMarkWindow(), 3000);
 
-        // Shown again later it goes on a tap, and a late timer does no harm.
+        // Where the desktop does not tell where the icon is, no arrow points at nothing.
         delegate.setStatusItemFrame({});
         delegate.showMenuBarCoachMark();
+        QVERIFY(!delegate.coachMarkWindow());
+
+        // Shown again later it goes on a tap, and a late timer does no harm.
+        delegate.setStatusItemFrame([&] { return std::optional<QRect>(icon); });
+        delegate.showMenuBarCoachMark();
         mark = delegate.coachMarkWindow()->findChild<MenuBarCoachMark*>();
-        QCOMPARE(mark->iconX(), screen.width() - 120.0); // no status item found
         QTest::mouseClick(mark, Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(!delegate.coachMarkWindow());
         QTest::qWait(400);
