@@ -62,7 +62,10 @@ void AppDelegate::showOnboarding()
         }
         self->m_onboardingWindow = nullptr;
         Q_EMIT self->onboardingFinished();
-        self->showMenuBarCoachMark();
+        if (self->trayPresence().hintPointsAtIcon())
+            self->showMenuBarCoachMark();
+        else
+            Q_EMIT self->homeWindowWanted();
     });
 
     // Chrome-less, transparent and floating over the whole main screen: the content draws
@@ -90,10 +93,9 @@ void AppDelegate::showOnboarding()
     Activation::activate(window);
 }
 
-std::optional<QRect> AppDelegate::statusItemFrame() const
-{
-    return m_statusItemFrame ? m_statusItemFrame() : std::nullopt;
-}
+TrayPresence AppDelegate::trayPresence() const { return m_presence ? m_presence() : TrayPresence{true, {}}; }
+
+std::optional<QRect> AppDelegate::statusItemFrame() const { return trayPresence().iconFrame; }
 
 AppDelegate::HintBand AppDelegate::hintBand(const QRect& screen, const QRect& available,
                                             const std::optional<QRect>& item, int height)
@@ -118,14 +120,15 @@ void AppDelegate::showMenuBarCoachMark()
 {
     if (m_coachMarkWindow)
         return;
+    // Without an icon, or where the desktop does not tell its place (Wayland), the hint would
+    // point at nothing.
+    const TrayPresence presence = trayPresence();
     QScreen* screen = QGuiApplication::primaryScreen();
-    // An arrow needs the icon to point at: none where the desktop does not tell where it is
-    // (Wayland, or no tray at all).
-    const std::optional<QRect> item = statusItemFrame();
-    if (!screen || !item)
+    if (!presence.hintPointsAtIcon() || !screen)
         return;
+    const QRect item = *presence.iconFrame;
     const QRect frame = screen->geometry();
-    const qreal iconX = item->left() + item->width() / 2.0;
+    const qreal iconX = item.left() + item.width() / 2.0;
     // The band grows with a large desktop font, as the hint's texts do.
     const HintBand placed = hintBand(frame, screen->availableGeometry(), item, MenuBarCoachMark::bandHeight());
     const QRect band = placed.band;

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ui/TrayPresence.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -13,23 +15,29 @@ class AppModel;
 // The application delegate: makes the program an accessory, answers the low-space
 // notification with a request to clean everything, shows the full-screen welcome window at
 // first launch (and on "dustlet.showOnboarding"), and, when the welcome flow ends, the
-// first-run hint under the tray icon for 12 seconds where the icon's place is known.
+// first-run hint under the tray icon for 12 seconds where the desktop tells the icon's place.
+// Elsewhere (no tray, or Wayland) the flow ends without a hint, and the program's window comes
+// forward instead.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
     // Builds the welcome flow's content; the flow calls `onFinish` when the user leaves it.
     using OnboardingContent = std::function<QWidget*(std::function<void()> onFinish)>;
-    using StatusItemFrame = std::function<std::optional<QRect>()>;
+    using Presence = std::function<TrayPresence()>;
 
     AppDelegate(AppModel& model, AppEvents& events, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // Without content the welcome window is not built (the flow is not part of this build).
     void setOnboardingContent(OnboardingContent content) { m_onboardingContent = std::move(content); }
-    void setStatusItemFrame(StatusItemFrame frame) { m_statusItemFrame = std::move(frame); }
+    // Whether a tray shows the icon, and where; without one set, a tray whose icon's place is
+    // not told.
+    void setTrayPresence(Presence presence) { m_presence = std::move(presence); }
+    TrayPresence trayPresence() const;
 
     void applicationDidFinishLaunching();
     void showOnboarding();
+    // Shows the hint, when there is an icon to point at.
     void showMenuBarCoachMark();
     std::optional<QRect> statusItemFrame() const;
 
@@ -56,8 +64,12 @@ public:
     void setCoachMarkDuration(int milliseconds) { m_coachMarkDuration = milliseconds; }
 
 Q_SIGNALS:
-    // The welcome flow ended and its window closed.
+    // The welcome flow ended and its window closed (before the hint, or the window's coming
+    // forward).
     void onboardingFinished();
+    // The welcome flow ended without a hint, as there is no icon to point at: the program's own
+    // window is where it lives, and should come forward.
+    void homeWindowWanted();
 
 private:
     void dismissCoachMark();
@@ -65,7 +77,7 @@ private:
     AppModel& m_model;
     AppEvents& m_events;
     OnboardingContent m_onboardingContent;
-    StatusItemFrame m_statusItemFrame;
+    Presence m_presence;
     QPointer<QWidget> m_onboardingWindow;
     QPointer<QWidget> m_coachMarkWindow;
     int m_coachMarkDuration = 12000;

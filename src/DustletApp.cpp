@@ -29,6 +29,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 
+#include <utility>
+
 const QList<DustletApp::SceneInfo>& DustletApp::sceneTable()
 {
     // Each window: its id, title, placement and how its content is made from the application's
@@ -36,7 +38,9 @@ const QList<DustletApp::SceneInfo>& DustletApp::sceneTable()
     static const QList<SceneInfo> table = {
         {WindowId::settings, QT_TRANSLATE_NOOP("DustletApp", "Dustlet Settings"), true, std::nullopt,
          [](const DustletApp& app) -> QWidget* {
-             return new SettingsView(app.model().settings(), app.model(), app.updater());
+             SettingsView::Environment environment;
+             environment.livesInWindow = [&app] { return app.menuBarExtra().trayPresence().livesInWindow(); };
+             return new SettingsView(app.model().settings(), app.model(), app.updater(), std::move(environment));
          }},
         {WindowId::confirm, QT_TRANSLATE_NOOP("DustletApp", "Confirm Cleanup"), true, std::nullopt,
          [](const DustletApp& app) -> QWidget* { return new ConfirmWindowView(app.model(), app.windows()); }},
@@ -82,7 +86,14 @@ DustletApp::DustletApp()
     m_windows = new Windows(this);
     m_extra = new MenuBarExtra([this] { return new MenuPanelView(*m_model, *m_windows); }, this);
     m_label = new MenuBarLabel(*m_model, *m_windows, AppEvents::shared(), this);
-    m_delegate->setStatusItemFrame([this] { return m_extra->statusItem().frame(); });
+    m_delegate->setTrayPresence([this] { return m_extra->trayPresence(); });
+    // Without a tray the panel window is where the program lives: it comes forward after the
+    // welcome flow, in place of a hint at an icon.
+    connect(m_delegate, &AppDelegate::homeWindowWanted, this, [this] { m_extra->showPanel(); });
+    connect(m_delegate, &AppDelegate::onboardingFinished, this, [this] {
+        if (std::exchange(m_panelWaits, false))
+            m_extra->show(m_extra->isTrayAvailable());
+    });
     // Without a tray the panel is a window: what opens from it goes beside it, not over it.
     m_windows->setKeepClear([this]() -> std::optional<Windows::KeepClear> {
         const std::optional<QRect> frame = m_extra->panelWindowFrame();
@@ -92,7 +103,8 @@ DustletApp::DustletApp()
     });
     m_windows->setParentWindow([this] { return m_extra->panelWindow(); });
     m_delegate->setOnboardingContent([this](std::function<void()> onFinish) -> QWidget* {
-        return new OnboardingView(*m_model, m_model->settings(), std::move(onFinish));
+        return new OnboardingView(*m_model, m_model->settings(), std::move(onFinish),
+                                  m_extra->trayPresence().livesInWindow());
     });
 }
 
@@ -112,20 +124,15 @@ void DustletApp::launch()
 {
     QApplication::setWindowIcon(AppIcon::icon());
     registerScenes();
-    m_delegate->applicationDidFinishLaunching();
     m_label->attach(m_extra->statusItem());
     const bool tray = m_extra->isTrayAvailable();
-    if (!tray && m_delegate->onboardingWindow()) {
-        // The panel window would open over the welcome flow and take its keyboard (not every
-        // desktop keeps it on top): it waits until the flow ends.
-        auto* once = new QObject(this);
-        connect(m_delegate, &AppDelegate::onboardingFinished, once, [this, once] {
-            once->deleteLater();
-            m_extra->show(m_extra->isTrayAvailable());
-        });
-    } else {
+    m_delegate->applicationDidFinishLaunching();
+    // Without a tray the panel window is where the program lives. During the welcome flow it
+    // waits, and comes up when the flow ends: shown over the flow, it would take its keyboard, and
+    // a desktop that places windows itself keeps nothing on top.
+    m_panelWaits = !tray && m_delegate->onboardingWindow();
+    if (!m_panelWaits)
         m_extra->show(tray);
-    }
     // The model runs from launch, not from the panel's first showing: a program that is never
     // clicked still keeps its figure current, warns of low space and cleans on schedule.
     m_model->start();

@@ -1298,6 +1298,14 @@
         <source>Also npm, Gradle, Docker &amp; node_modules.</source>
         <translation>Auch npm, Gradle, Docker &amp; node_modules.</translation>
     </message>
+    <message>
+        <source>Free up space from caches and junk you don&apos;t need — cleaned safely, right from the Dustlet window.</source>
+        <translation>Gib Platz frei, den Caches und unnötiger Ballast belegen – sicher bereinigt, direkt aus dem Dustlet-Fenster.</translation>
+    </message>
+    <message>
+        <source>Dustlet lives in its own window on this desktop: use it any time to clean up or explore the Disk Map.</source>
+        <translation>Dustlet hat auf diesem Desktop ein eigenes Fenster: Dort kannst du jederzeit aufräumen oder die Belegungskarte erkunden.</translation>
+    </message>
 </context>
 <context>
     <name>OutdatedPackageRow</name>
@@ -1709,6 +1717,10 @@
     <message>
         <source>Reveals npm, Gradle, Docker and other dev caches, plus node_modules and build folders in your projects.</source>
         <translation>Zeigt Caches von npm, Gradle, Docker und anderen Entwicklerwerkzeugen, dazu node_modules- und Build-Ordner in deinen Projekten.</translation>
+    </message>
+    <message>
+        <source>Tools like Project Cleanup and App &amp; Tool Updates are in the “More” menu of the Dustlet window.</source>
+        <translation>Werkzeuge wie „Projekte aufräumen“ und „App- &amp; Tool-Updates“ findest du im Dustlet-Fenster unter „Mehr“.</translation>
     </message>
 </context>
 <context>

@@ -11,10 +11,13 @@ struct Term {
     const char* context;
     const char* macOS;
     const char* other;
+    const char* window = nullptr; // without a tray, where there is a text of its own for that
 };
 
-QString text(const Term& term, HostPlatform platform)
+QString text(const Term& term, HostPlatform platform, bool inWindow = false)
 {
+    if (inWindow && term.window)
+        return QCoreApplication::translate(term.context, term.window);
     return QCoreApplication::translate(term.context, platform == HostPlatform::macOS ? term.macOS : term.other);
 }
 
@@ -22,7 +25,7 @@ QString text(const Term& term, HostPlatform platform)
 
 namespace DesktopTerms {
 
-QString welcomeTagline(HostPlatform platform)
+QString welcomeTagline(HostPlatform platform, bool inWindow)
 {
     static const Term term{
         "OnboardingView",
@@ -31,8 +34,11 @@ QString welcomeTagline(HostPlatform platform)
             "Free up space from caches and junk you don't need \u2014 cleaned safely, right from your menu bar."),
         QT_TRANSLATE_NOOP(
             "OnboardingView",
-            "Free up space from caches and junk you don't need \u2014 cleaned safely, right from the system tray.")};
-    return text(term, platform);
+            "Free up space from caches and junk you don't need \u2014 cleaned safely, right from the system tray."),
+        QT_TRANSLATE_NOOP("OnboardingView",
+                          "Free up space from caches and junk you don't need \u2014 cleaned "
+                          "safely, right from the Dustlet window.")};
+    return text(term, platform, inWindow);
 }
 
 QString usageQuestion(HostPlatform platform)
@@ -42,15 +48,32 @@ QString usageQuestion(HostPlatform platform)
     return text(term, platform);
 }
 
-QString openAnyTime(HostPlatform platform)
+QString openAnyTime(HostPlatform platform, bool inWindow)
 {
     static const Term term{
         "OnboardingView",
         QT_TRANSLATE_NOOP("OnboardingView",
                           "Open Dustlet from the menu bar any time to clean up or explore the Disk Map."),
         QT_TRANSLATE_NOOP("OnboardingView",
-                          "Open Dustlet from the system tray any time to clean up or explore the Disk Map.")};
-    return text(term, platform);
+                          "Open Dustlet from the system tray any time to clean up or explore the Disk Map."),
+        QT_TRANSLATE_NOOP("OnboardingView",
+                          "Dustlet lives in its own window on this desktop: use it any time to "
+                          "clean up or explore the Disk Map.")};
+    return text(term, platform, inWindow);
+}
+
+QString toolsInMoreMenu(HostPlatform platform, bool inWindow)
+{
+    static const Term term{
+        "SettingsView",
+        QT_TRANSLATE_NOOP("SettingsView",
+                          "Tools like Project Cleanup and App & Tool Updates are in the panel's “More” menu."),
+        QT_TRANSLATE_NOOP("SettingsView",
+                          "Tools like Project Cleanup and App & Tool Updates are in the panel's “More” menu."),
+        QT_TRANSLATE_NOOP("SettingsView",
+                          "Tools like Project Cleanup and App & Tool Updates are in the "
+                          "“More” menu of the Dustlet window.")};
+    return text(term, platform, inWindow);
 }
 
 QString hintMessage(HostPlatform platform)

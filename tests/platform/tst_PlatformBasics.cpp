@@ -39,6 +39,16 @@ private Q_SLOTS:
             QVERIFY2(!other.contains(word, Qt::CaseInsensitive), qPrintable(other));
         QVERIFY2(other.contains("tray", Qt::CaseInsensitive) || other.contains("computer"), qPrintable(other));
         QCOMPARE(DesktopTerms::usageQuestion(HostPlatform::other), QString("How do you use this computer?"));
+
+        // Without a tray the program lives in its own window, and the texts that say where to find
+        // it name that window, not a tray or a menu bar that is not there.
+        for (const QString& text : {DesktopTerms::welcomeTagline(HostPlatform::other, true),
+                                    DesktopTerms::openAnyTime(HostPlatform::other, true),
+                                    DesktopTerms::toolsInMoreMenu(HostPlatform::other, true)}) {
+            QVERIFY2(text.contains("Dustlet window") || text.contains("its own window"), qPrintable(text));
+            for (const char* word : {"menu bar", "tray", "panel"})
+                QVERIFY2(!text.contains(word, Qt::CaseInsensitive), qPrintable(text));
+        }
         QVERIFY(DesktopTerms::hasApplicationBundles(HostPlatform::macOS));
         QVERIFY(!DesktopTerms::hasApplicationBundles(HostPlatform::other));
     }

@@ -282,7 +282,7 @@ private Q_SLOTS:
             // The hint points at an icon whose place the desktop tells: at the top right.
             const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
             const QRect icon(area.right() - 40, area.top() + 2, 24, 24);
-            app->delegate().setStatusItemFrame([icon] { return std::optional<QRect>(icon); });
+            app->delegate().setTrayPresence([icon] { return TrayPresence{true, icon}; });
             app->delegate().showMenuBarCoachMark();
             w = app->delegate().coachMarkWindow();
         } else {

@@ -313,7 +313,7 @@ private Q_SLOTS:
             return new QLabel(QStringLiteral("welcome stand-in"));
         });
         const QRect icon(1000, 0, 24, 24);
-        delegate.setStatusItemFrame([&] { return std::optional<QRect>(icon); });
+        delegate.setTrayPresence([&] { return TrayPresence{true, icon}; });
         delegate.setCoachMarkDuration(300);
 
         model->settings().setHasCompletedOnboarding(false);
@@ -354,18 +354,61 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!delegate.coachMarkWindow(), 3000);
 
         // Where the desktop does not tell where the icon is, no arrow points at nothing.
-        delegate.setStatusItemFrame({});
+        delegate.setTrayPresence([] { return TrayPresence{true, std::nullopt}; });
         delegate.showMenuBarCoachMark();
         QVERIFY(!delegate.coachMarkWindow());
 
         // Shown again later it goes on a tap, and a late timer does no harm.
-        delegate.setStatusItemFrame([&] { return std::optional<QRect>(icon); });
+        delegate.setTrayPresence([&] { return TrayPresence{true, icon}; });
         delegate.showMenuBarCoachMark();
         mark = delegate.coachMarkWindow()->findChild<MenuBarCoachMark*>();
         QTest::mouseClick(mark, Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(!delegate.coachMarkWindow());
         QTest::qWait(400);
         QVERIFY(!delegate.coachMarkWindow());
+        model->settings().setHasCompletedOnboarding(true);
+    }
+
+    // Without a tray the flow ends with no hint pointing at nothing: the program's own window is
+    // asked to come forward instead.
+    void welcomeFlowWithoutTray()
+    {
+        AppEvents events;
+        AppDelegate delegate(*model, events);
+        std::function<void()> finish;
+        delegate.setOnboardingContent([&](std::function<void()> onFinish) {
+            finish = onFinish;
+            return new QLabel(QStringLiteral("welcome stand-in"));
+        });
+        bool tray = false;
+        std::optional<QRect> icon;
+        delegate.setTrayPresence([&] { return TrayPresence{tray, icon}; });
+        QSignalSpy home(&delegate, &AppDelegate::homeWindowWanted);
+        model->settings().setHasCompletedOnboarding(false);
+        delegate.applicationDidFinishLaunching();
+        QVERIFY(delegate.onboardingWindow());
+        finish();
+        QVERIFY(!delegate.onboardingWindow());
+        QVERIFY(!delegate.coachMarkWindow());
+        QCOMPARE(home.count(), 1);
+        delegate.showMenuBarCoachMark();
+        QVERIFY(!delegate.coachMarkWindow());
+
+        // A tray whose icon's place the desktop does not tell (Wayland): no arrow at nothing
+        // either; the window comes forward.
+        tray = true;
+        delegate.showOnboarding();
+        finish();
+        QVERIFY(!delegate.coachMarkWindow());
+        QCOMPARE(home.count(), 2);
+
+        // A tray come up meanwhile that tells the icon's place: its icon takes over, and the hint
+        // points at it.
+        icon = QRect(1000, 0, 24, 24);
+        delegate.showOnboarding();
+        finish();
+        QVERIFY(delegate.coachMarkWindow());
+        QCOMPARE(home.count(), 2);
         model->settings().setHasCompletedOnboarding(true);
     }
 

@@ -193,13 +193,15 @@ const QList<OnboardingView::ExtraRow>& OnboardingView::extraRows()
 
 // ---- construction
 
-OnboardingView::OnboardingView(AppModel& model, AppSettings& settings, std::function<void()> onFinish, QWidget* parent)
+OnboardingView::OnboardingView(AppModel& model, AppSettings& settings, std::function<void()> onFinish,
+                               bool livesInWindow, QWidget* parent)
     : QWidget(parent),
       m_model(model),
       m_settings(settings),
       m_onFinish(std::move(onFinish)),
       m_offered([](const QString& id) { return CleanupCatalog::isOffered(id); }),
       m_reduceMotion(AccessibilityPrefs::reduceMotion()),
+      m_livesInWindow(livesInWindow),
       m_opaqueBackdrop(!Compositing::translucentWindowsWork())
 {
     setObjectName(QStringLiteral("onboarding"));
@@ -487,8 +489,8 @@ QWidget* OnboardingView::welcome()
     auto* texts = new QVBoxLayout;
     texts->setSpacing(m(12));
     texts->addWidget(label(tr("Welcome to Dustlet"), displayFont(38), Style::primary(), Qt::AlignHCenter));
-    texts->addWidget(
-        label(DesktopTerms::welcomeTagline(), Style::font(Style::Text::title3), secondaryText(), Qt::AlignHCenter));
+    texts->addWidget(label(DesktopTerms::welcomeTagline(hostPlatform(), m_livesInWindow),
+                           Style::font(Style::Text::title3), secondaryText(), Qt::AlignHCenter));
     col->addLayout(texts);
     col->addStretch(1);
     staggeredAppear(page, 0, m_reduceMotion);
@@ -663,7 +665,8 @@ QWidget* OnboardingView::activation()
     m_result = result;
     m_figure = figure;
 
-    col->addWidget(label(DesktopTerms::openAnyTime(), Style::font(Style::Text::callout), secondary, Qt::AlignHCenter));
+    col->addWidget(label(DesktopTerms::openAnyTime(hostPlatform(), m_livesInWindow), Style::font(Style::Text::callout),
+                         secondary, Qt::AlignHCenter));
     col->addStretch(1);
     staggeredAppear(page, 0, m_reduceMotion);
     return page;

@@ -50,7 +50,9 @@ public:
     };
     static const QList<ExtraRow>& extraRows();
 
-    OnboardingView(AppModel& model, AppSettings& settings, std::function<void()> onFinish, QWidget* parent = nullptr);
+    // `livesInWindow`: there is no tray; the program is found in its own window, and the pages say so.
+    OnboardingView(AppModel& model, AppSettings& settings, std::function<void()> onFinish, bool livesInWindow = false,
+                   QWidget* parent = nullptr);
     ~OnboardingView() override;
 
     // For tests and pictures; set before the view is shown. The grain's pattern (random by
@@ -120,6 +122,7 @@ private:
     std::function<void()> m_onFinish;
     std::function<bool(const QString&)> m_offered;
     bool m_reduceMotion;
+    bool m_livesInWindow;
     bool m_opaqueBackdrop;
 
     int m_step = 0;

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ui/TrayPresence.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -48,6 +50,8 @@ public:
     // Where the icon is on screen, as the status item tells it (tests hand in their own).
     void setIconFrame(std::function<std::optional<QRect>()> frame) { m_iconFrame = std::move(frame); }
     std::optional<QRect> iconFrame() const;
+    // Whether a tray shows the icon now (one may have come up since launch), and where.
+    TrayPresence trayPresence() const { return {isTrayAvailable(), iconFrame()}; }
 
     // Where a panel of `size` goes for an icon at `icon` on a screen with `area`: under the
     // icon, centred on it, or above it when the icon is at the bottom; always on the screen.

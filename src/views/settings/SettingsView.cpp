@@ -333,6 +333,7 @@ SettingsView::Environment SettingsView::defaultEnvironment()
     env.languageName = [](const QString& code) { return AppLanguage::displayName(code); };
     env.setLanguage = [](const QString& code) { return AppLanguage::set(code); };
     env.relaunch = [] { AppLanguage::relaunch(); };
+    env.livesInWindow = [] { return false; };
     return env;
 }
 
@@ -363,6 +364,8 @@ SettingsView::SettingsView(AppSettings& settings, AppModel& model, Updater& upda
         m_env.setLanguage = fallback.setLanguage;
     if (!m_env.relaunch)
         m_env.relaunch = fallback.relaunch;
+    if (!m_env.livesInWindow)
+        m_env.livesInWindow = fallback.livesInWindow;
 
     setObjectName(QStringLiteral("settingsView"));
     build();
@@ -663,8 +666,7 @@ QWidget* SettingsView::developerSection()
     m_sortRow = toggleRow(t(QT_TRANSLATE_NOOP("SettingsView", "Sort cleanups by size (largest first)")), &m_sortBySize);
     box->addRow(m_sortRow);
     connect(m_sortBySize, &ToggleSwitch::toggled, this, [this](bool on) { m_settings.setSortBySize(on); });
-    m_sortCaptionRow = captionRow(caption(t(QT_TRANSLATE_NOOP(
-        "SettingsView", "Tools like Project Cleanup and App & Tool Updates are in the panel's “More” menu."))));
+    m_sortCaptionRow = captionRow(caption(DesktopTerms::toolsInMoreMenu(hostPlatform(), m_env.livesInWindow())));
     box->addRow(m_sortCaptionRow);
     return section;
 }

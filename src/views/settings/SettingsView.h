@@ -45,6 +45,8 @@ public:
         std::function<QString(const QString& code)> languageName;
         std::function<bool(const QString& code)> setLanguage;
         std::function<void()> relaunch;
+        // Whether the program lives in its own window, there being no tray (by default it does not).
+        std::function<bool()> livesInWindow;
     };
     static Environment defaultEnvironment();
 
