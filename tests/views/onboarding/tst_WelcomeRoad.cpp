@@ -11,6 +11,7 @@
 #include "platform/HostPlatform.h"
 #include "views/onboarding/OnboardingView.h"
 #include "views/onboarding/OnboardingVisuals.h"
+#include "views/panel/MenuBarExtra.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -33,6 +34,9 @@ private Q_SLOTS:
 
         DustletApp app;
         QVERIFY(!app.model().settings().hasCompletedOnboarding());
+        // A tray that tells where its icon is: the hint points at it after the flow.
+        app.menuBarExtra().setTrayAvailable([] { return true; });
+        app.menuBarExtra().setIconFrame([] { return std::optional<QRect>(QRect(1200, 0, 24, 24)); });
         app.launch();
         QWidget* window = app.delegate().onboardingWindow();
         QVERIFY(window);
