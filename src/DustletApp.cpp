@@ -12,6 +12,7 @@
 #include "views/about/AboutView.h"
 #include "views/components/AppIcon.h"
 #include "views/components/ScaledControls.h"
+#include "views/components/ScreenFit.h"
 #include "views/diskmap/DiskMapView.h"
 #include "views/largefiles/LargeFilesView.h"
 #include "views/onboarding/OnboardingView.h"
@@ -99,7 +100,7 @@ DustletApp::DustletApp()
         const std::optional<QRect> frame = m_extra->panelWindowFrame();
         if (!frame)
             return std::nullopt;
-        return Windows::KeepClear{*frame, m_extra->panel()->geometry().top() - frame->top()};
+        return Windows::KeepClear{*frame, ScreenFit::frameMargins(m_extra->panel()).top()};
     });
     m_windows->setParentWindow([this] { return m_extra->panelWindow(); });
     m_delegate->setOnboardingContent([this](std::function<void()> onFinish) -> QWidget* {

@@ -98,15 +98,22 @@ QWidget* Windows::open(const QString& id)
         w->adjustSize();
     }
     // Every window first appears in the middle of the screen, clear of the panel window, and
-    // stays on the screen; where the desktop places the windows, it goes with the panel window.
+    // stays on the screen, placed so again once it is on screen with the frame it got. Where the
+    // desktop places the windows, it goes with the panel window instead.
+    const auto place = [this](QWidget* window) {
+        WindowCenterer::center(window);
+        keepClear(window);
+    };
     if (placed) {
-        WindowCenterer::center(w);
-        keepClear(w);
-    } else if (QWidget* parent = m_parentWindow ? m_parentWindow() : nullptr) {
-        w->winId();
-        w->windowHandle()->setTransientParent(parent->windowHandle());
+        place(w);
+        ScreenFit::keep(w, holder, place);
+    } else {
+        if (QWidget* parent = m_parentWindow ? m_parentWindow() : nullptr) {
+            w->winId();
+            w->windowHandle()->setTransientParent(parent->windowHandle());
+        }
+        ScreenFit::keep(w, holder);
     }
-    ScreenFit::keep(w, holder);
 
     m_open.insert(id, w);
     const QPointer<QWidget> guard(w);
@@ -124,14 +131,6 @@ QWidget* Windows::open(const QString& id)
     });
 
     w->show();
-    if (m_keepClear && placed) {
-        // After the centring that follows the show.
-        const QPointer<QWidget> shown(w);
-        QTimer::singleShot(0, this, [this, shown] {
-            if (shown)
-                keepClear(shown);
-        });
-    }
     Activation::activate(w);
     Q_EMIT opened(id);
     return w;
@@ -176,17 +175,27 @@ void Windows::keepClear(QWidget* w) const
     const std::optional<KeepClear> keep = m_keepClear ? m_keepClear() : std::nullopt;
     if (!keep || w->isMaximized() || w->isFullScreen())
         return;
-    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QSize size = w->size();
-    if (!w->isVisible())
-        size = size.expandedTo(w->sizeHint());
-    const QRect frame(w->pos(), size.grownBy(ScreenFit::frameMargins(w)));
+    const QRect frame = ScreenFit::frameGeometry(w);
+    const QRect area = ScreenFit::availableArea(w);
     // A desktop that reports no title bar still shows the panel's own header at its top.
-    const QPoint at = placeClear(frame, *keep, screen->availableGeometry(), Style::metric(32));
+    const QPoint at = placeClear(frame, *keep, area, keep->titleHeight > 0 ? 0 : Style::metric(32));
+    // Put below the panel's title bar, a window taller than the room left there gives way, as far
+    // as its content allows, rather than be pushed back up over it.
+    const int over = frame.height() - (area.bottom() + 1 - at.y());
+    if (over > 0) {
+        // Its content is held to the room there (what does not fit scrolls inside).
+        if (auto* holder = dynamic_cast<ScreenFit::Holder*>(
+                w->findChild<QWidget*>(QStringLiteral("screenFit"), Qt::FindDirectChildrenOnly))) {
+            // No lower than the content can go with its scroll areas at their least.
+            const int least = holder->content() ? holder->content()->minimumSizeHint().height() : 1;
+            holder->setLimit(QSize(holder->limit().width(), std::max(least, holder->height() - over)));
+            if (w->layout())
+                w->layout()->activate();
+        }
+        w->resize(w->width(), std::max(w->minimumHeight(), w->height() - over));
+    }
     if (at != frame.topLeft())
-        w->move(at);
+        ScreenFit::moveFrame(w, at);
 }
 
 void Windows::close(const QString& id)

@@ -14,6 +14,7 @@
 #include "platform/ui/StatusItem.h"
 #include "services/AppSettings.h"
 #include "views/Windows.h"
+#include "views/components/ScreenFit.h"
 #include "views/diskmap/DiskMapView.h"
 #include "views/largefiles/LargeFilesView.h"
 #include "views/onboarding/OnboardingView.h"
@@ -29,6 +30,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -80,6 +82,22 @@ bool wholeInSight(const QWidget* w, const QWidget* window)
     return true;
 }
 
+// The frame the test's desktop draws around a window: a title bar taller than the one windows
+// assume before they are framed, and thin edges.
+QMargins desktopFrame()
+{
+    const int assumed = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return {3, assumed + 14, 3, 5};
+}
+
+bool isFrameless(const QWidget* w)
+{
+    return w->windowFlags().testFlag(Qt::FramelessWindowHint) || w->windowType() == Qt::Popup;
+}
+
+// A window's frame on the test's desktop.
+QRect frameOf(const QWidget* w) { return isFrameless(w) ? w->geometry() : w->geometry().marginsAdded(desktopFrame()); }
+
 QString name(const QWidget* w)
 {
     return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
@@ -103,7 +121,7 @@ class tst_ScreenFit : public QObject {
         // In the program's own lengths: a font resolution of 192 scales everything by two.
         const QRect area = screen->availableGeometry();
         QCOMPARE(area.size() * screen->devicePixelRatio(), desktop().size);
-        const QRect frame = window->frameGeometry();
+        const QRect frame = frameOf(window);
         const QSize frameExtra = frame.size() - window->size();
         qInfo().noquote() << QTest::currentDataTag() << describe(frame) << "minimum" << window->minimumSize();
         QVERIFY2(area.contains(frame), qPrintable(describe(frame) + QStringLiteral(" leaves ") + describe(area)));
@@ -172,6 +190,18 @@ class tst_ScreenFit : public QObject {
             QStringLiteral("%1/%2-%3%4.png").arg(folder, qEnvironmentVariable("DUSTLET_TEST_SCREEN"), tag, suffix));
     }
 
+    // A desktop with a tray (the panel drops from its icon) or without (the panel is a window).
+    void useTray(bool tray)
+    {
+        MenuBarExtra& extra = app->menuBarExtra();
+        extra.setTrayAvailable([tray] { return tray; });
+        if (tray && extra.panel() && extra.panel()->windowType() != Qt::Popup)
+            extra.panel()->hide();
+        else if (!tray && !extra.panelWindowFrame())
+            extra.show(false);
+        settle();
+    }
+
     void settle()
     {
         for (int i = 0; i < 5; ++i) {
@@ -185,6 +215,7 @@ private Q_SLOTS:
     {
         QVERIFY(home.isValid());
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/dustlet-test-bus");
+        ScreenFit::setFrameMarginsForTesting(desktopFrame());
         // Projects with long paths: their rows are wider than the screen.
         const QString deep = QStringLiteral("Projects/a-project-folder-with-a-rather-long-name/packages/"
                                             "another-quite-long-package-name/and-a-nested-workspace");
@@ -213,37 +244,49 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<bool>("developerMode");
+        QTest::addColumn<bool>("tray");
         QTest::addColumn<QStringList>("inSight");
         const QStringList panel{"rescanButton", "DiskUsageRingView", "cleanUpButton",
                                 "tool:diskmap", "settingsButton",    "quitButton"};
-        QTest::newRow("panel window") << "panel" << false << panel;
-        QTest::newRow("panel window, developer mode") << "panel" << true << panel;
-        QTest::newRow("panel under the icon") << "popup" << false << panel;
-        QTest::newRow("panel under the icon, developer mode") << "popup" << true << panel;
-        QTest::newRow("confirm") << "confirm" << true << QStringList{"confirmButton"};
-        QTest::newRow("settings") << "settings" << true << QStringList{};
-        QTest::newRow("about") << "about" << false << QStringList{"version"};
-        QTest::newRow("diskmap") << "diskmap" << false << QStringList{};
-        QTest::newRow("diskmap, scanned") << "diskmap:scan" << false << QStringList{"detailBar", "trashButton"};
-        QTest::newRow("largefiles") << "largefiles" << false << QStringList{};
-        QTest::newRow("largefiles, scanned")
-            << "largefiles:scan" << false << QStringList{"toolbar", "footer", "moveToTrash"};
-        QTest::newRow("projectcleanup, scanned")
-            << "projectcleanup" << true << QStringList{"toolbar", "footer", "moveToTrash"};
-        QTest::newRow("startup") << "startup" << false << QStringList{"ToolHeader"};
-        QTest::newRow("snapshots") << "snapshots" << false << QStringList{"ToolHeader"};
-        QTest::newRow("appupdates") << "appupdates" << true << QStringList{"ToolHeader"};
-        QTest::newRow("uninstaller") << "uninstaller" << false << QStringList{};
+        QTest::newRow("panel window") << "panel" << false << false << panel;
+        QTest::newRow("panel window, developer mode") << "panel" << true << false << panel;
+        QTest::newRow("panel under the icon") << "popup" << false << true << panel;
+        QTest::newRow("panel under the icon, developer mode") << "popup" << true << true << panel;
+        struct Tool {
+            const char* window;
+            bool developerMode;
+            QStringList inSight;
+        };
+        const QList<Tool> tools = {
+            {"confirm", true, {"confirmButton"}},
+            {"settings", true, {}},
+            {"about", false, {"version"}},
+            {"diskmap", false, {}},
+            {"diskmap:scan", false, {"detailBar", "trashButton"}},
+            {"largefiles", false, {}},
+            {"largefiles:scan", false, {"toolbar", "footer", "moveToTrash"}},
+            {"projectcleanup", true, {"toolbar", "footer", "moveToTrash"}},
+            {"startup", false, {"ToolHeader"}},
+            {"snapshots", false, {"ToolHeader"}},
+            {"appupdates", true, {"ToolHeader"}},
+            {"uninstaller", false, {}},
+        };
+        for (const Tool& tool : tools)
+            for (const bool tray : {true, false})
+                QTest::addRow("%s, %s", tool.window, tray ? "tray" : "no tray")
+                    << QString::fromLatin1(tool.window) << tool.developerMode << tray << tool.inSight;
         for (int page = 0; page < 4; ++page)
             QTest::addRow("welcome, page %d", page + 1)
-                << QStringLiteral("welcome:%1").arg(page) << false << QStringList{};
-        QTest::newRow("hint") << "hint" << false << QStringList{"MenuBarCoachMark"};
+                << QStringLiteral("welcome:%1").arg(page) << false << false << QStringList{};
+        QTest::newRow("hint") << "hint" << false << true << QStringList{"MenuBarCoachMark"};
     }
     void windowFitsTheScreen()
     {
         QFETCH(QString, window);
         QFETCH(bool, developerMode);
+        QFETCH(bool, tray);
         QFETCH(QStringList, inSight);
+        useTray(tray);
         AppSettings& settings = app->model().settings();
         settings.setDeveloperMode(developerMode);
         app->model().rebuildTargets();
@@ -297,6 +340,23 @@ private Q_SLOTS:
         checkFits(w, then == QLatin1String("scan") ? QStringList() : inSight);
         if (QTest::currentTestFailed())
             return;
+        if (!tray && id != QLatin1String("panel") && id != QLatin1String("welcome")) {
+            // Without a tray it keeps clear of the panel window's title bar: beside the panel, or
+            // below it, wherever it can be so at its smallest.
+            QWidget* panelWindow = extra.panel();
+            QVERIFY(panelWindow && panelWindow->isVisible() && panelWindow->windowType() != Qt::Popup);
+            const QRect panelFrame = frameOf(panelWindow);
+            const QRect title(panelFrame.topLeft(), QSize(panelFrame.width(), desktopFrame().top()));
+            const QRect area = w->screen()->availableGeometry();
+            const QRect frame = frameOf(w);
+            const int beside = std::max(panelFrame.left() - area.left(), area.right() - panelFrame.right());
+            const int below = area.bottom() - title.bottom();
+            const int smallest = w->minimumHeight() + desktopFrame().top() + desktopFrame().bottom();
+            if (frame.width() < beside || smallest <= below)
+                QVERIFY2(
+                    !frame.intersects(title),
+                    qPrintable(describe(frame) + QStringLiteral(" covers the panel's title bar ") + describe(title)));
+        }
 
         if (then == QLatin1String("scan")) {
             // Its content arrives (a scan of the test's home, with the long paths above): the

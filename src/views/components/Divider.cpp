@@ -4,11 +4,27 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPainter>
 
 namespace {
+// A line that fills its whole one-point box. A frame's own line is a one-point stroke along the
+// box's middle, which at a fractional scale (1.5 device pixels a point) can fall between device
+// pixels and vanish for every second line.
+class Hairline : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::WindowText));
+    }
+};
+
 QFrame* hairline(QWidget* parent, Qt::Orientation orientation = Qt::Horizontal)
 {
-    auto* line = new QFrame(parent);
+    auto* line = new Hairline(parent);
     line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
     line->setFrameShadow(QFrame::Plain);
     if (orientation == Qt::Horizontal)

@@ -4,7 +4,31 @@
 
 #include <QHelpEvent>
 #include <QPainter>
+#include <QTextLayout>
 #include <QToolTip>
+
+#include <algorithm>
+
+namespace {
+
+// `text` broken into lines no wider than `width`: between words, and inside a word only where it
+// alone is wider than a line.
+QList<QTextLine> layOut(QTextLayout& layout, int width)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QList<QTextLine> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        lines << line;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QWidget(parent), m_text(text)
 {
@@ -32,6 +56,39 @@ void ElidedLabel::setKeptPrefix(const QString& prefix)
     updateGeometry();
 }
 
+void ElidedLabel::setWrapping(bool wrap)
+{
+    m_wrap = wrap;
+    QSizePolicy policy = sizePolicy();
+    policy.setVerticalPolicy(wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(wrap);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+QStringList ElidedLabel::lines(int width) const
+{
+    if (!m_wrap)
+        return {displayedText()};
+    const QString text = oneLine();
+    QTextLayout layout(text, font());
+    QStringList out;
+    for (const QTextLine& line : layOut(layout, width))
+        out << text.mid(line.textStart(), line.textLength());
+    return out;
+}
+
+int ElidedLabel::heightForWidth(int width) const
+{
+    if (!m_wrap)
+        return QWidget::heightForWidth(width);
+    QTextLayout layout(oneLine(), font());
+    const QMargins m = contentsMargins();
+    const qsizetype count = std::max<qsizetype>(1, layOut(layout, width - m.left() - m.right()).size());
+    return int(count) * fontMetrics().lineSpacing() + m.top() + m.bottom();
+}
+
 void ElidedLabel::setColor(const QColor& color)
 {
     m_color = color;
@@ -40,10 +97,17 @@ void ElidedLabel::setColor(const QColor& color)
 
 QColor ElidedLabel::color() const { return m_color.value_or(palette().color(QPalette::WindowText)); }
 
-QString ElidedLabel::displayedText() const
+QString ElidedLabel::oneLine() const
 {
     QString line = m_text;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QString ElidedLabel::displayedText() const
+{
+    const QString line = oneLine();
+    if (m_wrap)
+        return line;
     const QString shown = fontMetrics().elidedText(line, m_mode, width());
     // The kept part stays whole: at its minimum width the metrics may round one letter short.
     if (m_mode == Qt::ElideRight && !m_kept.isEmpty() && line.startsWith(m_kept) && !shown.startsWith(m_kept))
@@ -51,18 +115,14 @@ QString ElidedLabel::displayedText() const
     return shown;
 }
 
-bool ElidedLabel::isElided() const
-{
-    QString line = m_text;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return displayedText() != line;
-}
+bool ElidedLabel::isElided() const { return displayedText() != oneLine(); }
 
 QString ElidedLabel::effectiveToolTip() const
 {
     if (!toolTip().isEmpty())
         return toolTip();
-    return isElided() ? plainToolTip(m_text) : QString();
+    // A wrapped line keeps its whole text in the tooltip too.
+    return isElided() || (m_wrap && !m_text.isEmpty()) ? plainToolTip(m_text) : QString();
 }
 
 bool ElidedLabel::event(QEvent* e)
@@ -83,6 +143,10 @@ bool ElidedLabel::event(QEvent* e)
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics fm = fontMetrics();
+    if (m_wrap) {
+        const QMargins m = contentsMargins();
+        return QSize(fm.horizontalAdvance(m_text), fm.lineSpacing()).grownBy(m);
+    }
     return QSize(fm.horizontalAdvance(m_text), fm.height());
 }
 
@@ -99,5 +163,17 @@ void ElidedLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setPen(color());
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, displayedText());
+    if (!m_wrap) {
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, displayedText());
+        return;
+    }
+    const QRect box = contentsRect();
+    const QStringList shown = lines(box.width());
+    const QFontMetrics fm = fontMetrics();
+    // The lines as a block in the middle of the height it was given.
+    int y = box.top() + std::max(0, (box.height() - int(shown.size()) * fm.lineSpacing()) / 2);
+    for (const QString& line : shown) {
+        p.drawText(QRect(box.left(), y, box.width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += fm.lineSpacing();
+    }
 }

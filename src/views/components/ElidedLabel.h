@@ -5,6 +5,8 @@
 
 // One line of plain text, truncated with "…" where it does not fit (in the middle by default).
 // While it is shortened and no tooltip of its own is set, hovering it shows the whole text.
+// Set to wrap, it is never shortened: it takes as many lines as its width needs, breaking between
+// words, and inside a word (a long path) only where the word alone is wider than a line.
 class ElidedLabel : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +19,11 @@ public:
     // starts with `prefix`): its minimum width keeps room for that much.
     void setKeptPrefix(const QString& prefix);
     void setColor(const QColor& color);
+    // Wraps onto more lines instead of being shortened.
+    void setWrapping(bool wrap);
+    bool wraps() const { return m_wrap; }
+    // The lines as they are drawn at `width` (one line unless it wraps).
+    QStringList lines(int width) const;
     // The colour it is drawn in.
     QColor color() const;
     // The text as it is drawn at the current width.
@@ -27,14 +34,20 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_wrap; }
+    int heightForWidth(int width) const override;
 
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The text on one line: its line breaks as spaces.
+    QString oneLine() const;
+
     QString m_text;
     Qt::TextElideMode m_mode = Qt::ElideMiddle;
     QString m_kept;
     std::optional<QColor> m_color;
+    bool m_wrap = false;
 };

@@ -9,12 +9,19 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
 namespace ScreenFit {
 
 namespace {
+
+std::optional<QMargins>& fakeMargins()
+{
+    static std::optional<QMargins> margins;
+    return margins;
+}
 
 bool isFrameless(const QWidget* window)
 {
@@ -23,11 +30,25 @@ bool isFrameless(const QWidget* window)
         || type == Qt::SplashScreen;
 }
 
+// The frame the window manager has told for a shown window; none before it has.
+std::optional<QMargins> toldMargins(const QWidget* window)
+{
+    if (!window->isVisible() || !window->windowHandle())
+        return std::nullopt;
+    if (fakeMargins())
+        return fakeMargins();
+    // Read from the window itself: the widget's own copy lags until the window next moves.
+    const QMargins m = window->windowHandle()->frameMargins();
+    return m.isNull() ? std::nullopt : std::optional<QMargins>(m);
+}
+
 // Watches one window: fits its holder to the screen when it shows and when its frame or screen
-// changes, and moves it back inside when it grows.
+// changes, and moves it back inside when it grows. Until the window is on screen its frame is a
+// guess and its position not yet the window manager's: it is placed again once it is mapped.
 class Keeper : public QObject {
 public:
-    Keeper(QWidget* window, Holder* holder) : QObject(window), m_window(window), m_holder(holder)
+    Keeper(QWidget* window, Holder* holder, std::function<void(QWidget*)> place)
+        : QObject(window), m_window(window), m_holder(holder), m_place(std::move(place))
     {
         window->installEventFilter(this);
         fit();
@@ -36,22 +57,28 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (watched == m_handle) {
+            // Exposed: mapped, and framed by now where there is a window manager.
+            if (event->type() == QEvent::Expose && !m_mapped && m_handle->isExposed())
+                QTimer::singleShot(0, this, [this] { mapped(); });
+            return false;
+        }
         if (watched != m_window)
             return false;
         switch (event->type()) {
         case QEvent::Show:
+            m_mapped = false;
+            watchHandle();
             fit();
-            moveInside();
-            // Once shown the desktop frames it: measured again with the frame it got.
-            QTimer::singleShot(0, this, [this] { refitIfChanged(); });
             break;
+        case QEvent::Hide: m_mapped = false; break;
         case QEvent::Resize:
-            if (m_window->isVisible())
+            if (m_mapped)
                 moveInside();
             break;
         case QEvent::Move:
             // A move by the user is left alone; a new frame or another screen is not.
-            if (m_window->isVisible())
+            if (m_mapped)
                 refitIfChanged();
             break;
         default: break;
@@ -60,6 +87,30 @@ protected:
     }
 
 private:
+    void watchHandle()
+    {
+        QWindow* handle = m_window->windowHandle();
+        if (handle == m_handle)
+            return;
+        if (m_handle)
+            m_handle->removeEventFilter(this);
+        m_handle = handle;
+        if (m_handle)
+            m_handle->installEventFilter(this);
+    }
+
+    void mapped()
+    {
+        if (m_mapped || !m_window->isVisible())
+            return;
+        m_mapped = true;
+        fit();
+        if (!m_placed && m_place)
+            m_place(m_window);
+        m_placed = true;
+        moveInside();
+    }
+
     void fit()
     {
         m_margins = frameMargins(m_window);
@@ -84,17 +135,20 @@ private:
     {
         if (m_window->isMaximized() || m_window->isFullScreen())
             return;
-        // A window's position is its frame's, also before the desktop has framed it.
-        const QRect frame(m_window->pos(), m_window->size().grownBy(frameMargins(m_window)));
+        const QRect frame = frameGeometry(m_window);
         const QPoint at = inside(frame, availableArea(m_window));
         if (at != frame.topLeft())
-            m_window->move(at);
+            moveFrame(m_window, at);
     }
 
     QWidget* m_window;
     QPointer<Holder> m_holder;
+    std::function<void(QWidget*)> m_place;
+    QPointer<QWindow> m_handle;
     QMargins m_margins;
     QScreen* m_screen = nullptr;
+    bool m_mapped = false;
+    bool m_placed = false;
 };
 
 } // namespace
@@ -111,14 +165,41 @@ QMargins frameMargins(const QWidget* window)
 {
     if (!window || !window->isWindow() || isFrameless(window))
         return {};
-    const QRect frame = window->frameGeometry();
-    const QRect inner = window->geometry();
-    if (window->isVisible() && frame != inner)
-        return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                frame.bottom() - inner.bottom()};
+    if (const std::optional<QMargins> told = toldMargins(window))
+        return *told;
     // Not framed yet: the desktop will put a title bar above it.
     return {0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), 0, 0};
 }
+
+bool isFramed(const QWidget* window)
+{
+    return window && window->isWindow() && !isFrameless(window) && toldMargins(window).has_value();
+}
+
+QRect frameGeometry(const QWidget* window)
+{
+    const QMargins m = frameMargins(window);
+    if (window->isVisible())
+        return window->geometry().marginsAdded(m);
+    // Before it shows: where it was put (a window's position is its frame's), as large as it will be.
+    return QRect(window->pos(), window->size().expandedTo(window->sizeHint()).grownBy(m));
+}
+
+void moveFrame(QWidget* window, const QPoint& topLeft)
+{
+    if (!window->isVisible() || !window->windowHandle()) {
+        // Not on screen: the frame goes there when it shows.
+        window->move(topLeft);
+    } else if (!isFramed(window)) {
+        // Shown but not framed yet: the window manager puts the frame there, whatever it will be.
+        window->windowHandle()->setFramePosition(topLeft);
+    } else {
+        const QMargins m = frameMargins(window);
+        window->setGeometry(QRect(topLeft + QPoint(m.left(), m.top()), window->size()));
+    }
+}
+
+void setFrameMarginsForTesting(std::optional<QMargins> margins) { fakeMargins() = margins; }
 
 QSize largestSize(const QWidget* window, const QRect& area)
 {
@@ -168,6 +249,9 @@ void Holder::apply()
         m_content->setMinimumSize(m_content->minimumSize().boundedTo(m_limit));
 }
 
-void keep(QWidget* window, Holder* holder) { new Keeper(window, holder); }
+void keep(QWidget* window, Holder* holder, std::function<void(QWidget*)> place)
+{
+    new Keeper(window, holder, std::move(place));
+}
 
 } // namespace ScreenFit

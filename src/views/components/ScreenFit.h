@@ -5,6 +5,9 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 // Keeps windows within the free area of their screen (the desktop's panels left out), whatever
 // the font: no larger than that area with their frame, never with the title bar off screen, and
 // moved back in when they grow. What does not fit then scrolls inside the window's content.
@@ -12,9 +15,17 @@ namespace ScreenFit {
 
 // The free area of the screen `window` is on, or opens on.
 QRect availableArea(const QWidget* window);
-// The frame the desktop draws around `window`: its own once the window is framed, else room for
-// a title bar above it (none for frameless windows and popups).
+// The frame the desktop draws around `window`: as the window manager tells it once the window is
+// shown and framed, else room for a title bar above it (none for frameless windows and popups).
 QMargins frameMargins(const QWidget* window);
+// Whether `window`'s frame is known: it is shown and the window manager has told its frame.
+bool isFramed(const QWidget* window);
+// The frame of `window`, title bar included: where it is, or, before it shows, where it will be.
+QRect frameGeometry(const QWidget* window);
+// Puts `window`'s frame with its top-left corner at `topLeft`.
+void moveFrame(QWidget* window, const QPoint& topLeft);
+// Tests: the frame every framed window is taken to have (the offscreen platform draws none).
+void setFrameMarginsForTesting(std::optional<QMargins> margins);
 // The largest size `window` may take for it and its frame to fit `area`.
 QSize largestSize(const QWidget* window, const QRect& area);
 // Where a frame goes so as to lie inside `area`, moved as little as needed. One larger than the
@@ -45,6 +56,8 @@ private:
 
 // Keeps the window of `holder` within its screen from now on: limits the holder to the screen's
 // free area, and moves the window back inside when it shows, grows, or its frame becomes known.
-void keep(QWidget* window, Holder* holder);
+// `place` puts the window where it first goes; it is run again once the window is on screen with
+// its real frame, so that its first place does not depend on when the window manager framed it.
+void keep(QWidget* window, Holder* holder, std::function<void(QWidget*)> place = {});
 
 } // namespace ScreenFit

@@ -1,5 +1,6 @@
 #include "views/components/TransientMessage.h"
 
+#include "views/components/ElidedLabel.h"
 #include "views/components/Labels.h"
 #include "views/components/Style.h"
 
@@ -41,12 +42,13 @@ void TransientMessage::clear()
     Q_EMIT changed(m_text);
 }
 
-QLabel* makeMessageLine(TransientMessage& message, QWidget* parent)
+ElidedLabel* makeMessageLine(TransientMessage& message, QWidget* parent)
 {
-    QLabel* line = makePlainLabel(message.text().value_or(QString()), Style::font(Style::Text::caption),
-                                  Style::secondary(parent ? parent->palette() : QPalette()), parent);
+    auto* line = new ElidedLabel(message.text().value_or(QString()), parent);
     line->setObjectName(QStringLiteral("toolMessage"));
-    line->setWordWrap(true);
+    line->setFont(Style::font(Style::Text::caption));
+    line->setColor(Style::secondary(parent ? parent->palette() : QPalette()));
+    line->setWrapping(true);
     line->setContentsMargins(Style::metric(12), Style::metric(6), Style::metric(12), Style::metric(6));
     line->setVisible(message.text().has_value());
     QObject::connect(&message, &TransientMessage::changed, line, [line](const std::optional<QString>& text) {

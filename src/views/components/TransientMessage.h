@@ -5,7 +5,7 @@
 
 #include <optional>
 
-class QLabel;
+class ElidedLabel;
 class QWidget;
 
 
@@ -44,6 +44,6 @@ private:
 };
 
 // The line of a tool window that shows `message` while it has a text and is hidden otherwise:
-// plain text in the caption font and the secondary colour, wrapped, padded 12 and 6 (named
-// "toolMessage").
-QLabel* makeMessageLine(TransientMessage& message, QWidget* parent);
+// plain text in the caption font and the secondary colour, wrapped (a long path too), padded 12
+// and 6 (named "toolMessage").
+ElidedLabel* makeMessageLine(TransientMessage& message, QWidget* parent);

@@ -21,12 +21,9 @@ void WindowCenterer::center(QWidget* window)
     if (!window)
         return;
     const QRect area = ScreenFit::availableArea(window);
-    // The frame, title bar included (its position is the window's), centred; one taller or wider
-    // than the screen keeps its title bar on it.
-    QSize size = window->size();
-    if (!window->isVisible())
-        size = size.expandedTo(window->sizeHint());
-    QRect frame(window->pos(), size.grownBy(ScreenFit::frameMargins(window)));
+    // The frame, title bar included, centred; one taller or wider than the screen keeps its title
+    // bar on it.
+    QRect frame = ScreenFit::frameGeometry(window);
     frame.moveCenter(area.center());
-    window->move(ScreenFit::inside(frame, area));
+    ScreenFit::moveFrame(window, ScreenFit::inside(frame, area));
 }

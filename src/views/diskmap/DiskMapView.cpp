@@ -30,7 +30,9 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
+
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -115,7 +117,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QToolButton::resizeEvent(event);
-        const int room = std::min(m_maxWidth, width() - m_padding);
+        // As wide as it would like: the name as first shortened (the metrics' rounding could
+        // otherwise take a letter from a name that fits).
+        const int room = width() >= m_natural.width() ? m_maxWidth : std::min(m_maxWidth, width() - m_padding);
         // Squeezed below even an ellipsis, it still shows one rather than an empty button.
         const QString shown = QFontMetrics(font()).elidedText(m_full, Qt::ElideMiddle, std::max(0, room));
         setText(buttonText(shown.isEmpty() && !m_full.isEmpty() ? QString(QChar(0x2026)) : shown));
@@ -127,6 +131,49 @@ private:
     QSize m_natural;
     int m_padding = 0;
     int m_minimum = 0;
+};
+
+// The breadcrumb row: squeezes its crumbs to its width as crumbWidths() says.
+class CrumbBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    void squeeze()
+    {
+        auto* row = qobject_cast<QBoxLayout*>(layout());
+        if (!row)
+            return;
+        QList<CrumbButton*> crumbs;
+        QList<int> natural;
+        QList<int> least;
+        int fixed = 0;
+        int widgets = 0;
+        for (int i = 0; i < row->count(); ++i) {
+            QWidget* w = row->itemAt(i)->widget();
+            if (!w)
+                continue;
+            ++widgets;
+            if (auto* crumb = dynamic_cast<CrumbButton*>(w)) {
+                crumbs << crumb;
+                natural << crumb->sizeHint().width();
+                least << crumb->minimumSizeHint().width();
+            } else {
+                fixed += w->sizeHint().width();
+            }
+        }
+        const QMargins m = row->contentsMargins();
+        const int room = width() - m.left() - m.right() - fixed - row->spacing() * std::max(0, widgets - 1);
+        const QList<int> widths = DiskMapView::crumbWidths(natural, least, room);
+        for (qsizetype i = 0; i < crumbs.size(); ++i)
+            crumbs[i]->setFixedWidth(widths[i]);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        squeeze();
+    }
 };
 
 QToolButton* symbolButton(const QString& symbol, const QString& help, QWidget* parent)
@@ -314,7 +361,7 @@ QWidget* DiskMapView::buildToolbar()
     row->addWidget(m_progress);
 
     // The breadcrumbs shrink with the window rather than widen it.
-    m_breadcrumbs = new QWidget(bar);
+    m_breadcrumbs = new CrumbBar(bar);
     m_breadcrumbs->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_breadcrumbRow = new QHBoxLayout(m_breadcrumbs);
     m_breadcrumbRow->setContentsMargins(0, 0, 0, 0);
@@ -366,6 +413,48 @@ void DiskMapView::rebuildBreadcrumbs()
         m_breadcrumbRow->addWidget(b);
     }
     m_breadcrumbRow->addStretch(1);
+    static_cast<CrumbBar*>(m_breadcrumbs)->squeeze();
+}
+
+QList<int> DiskMapView::crumbWidths(const QList<int>& natural, const QList<int>& least, int room)
+{
+    const qsizetype n = natural.size();
+    if (n == 0)
+        return {};
+    int wanted = 0;
+    int leastOfAncestors = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        wanted += natural[i];
+        if (i + 1 < n)
+            leastOfAncestors += std::min(least[i], natural[i]);
+    }
+    if (wanted <= room)
+        return natural;
+    QList<int> widths(n);
+    // The current folder first: all it would like, as far as the ancestors at their least allow.
+    widths[n - 1] = std::clamp(room - leastOfAncestors, std::min(least[n - 1], natural[n - 1]), natural[n - 1]);
+    if (n == 1)
+        return widths;
+    // The ancestors share the rest: each up to one cap, the largest cap that fits.
+    const int rest = room - widths[n - 1];
+    auto share = [&](int cap) {
+        int sum = 0;
+        for (qsizetype i = 0; i + 1 < n; ++i)
+            sum += std::min(natural[i], std::max(std::min(least[i], natural[i]), cap));
+        return sum;
+    };
+    int low = 0;
+    int high = *std::max_element(natural.begin(), natural.end() - 1);
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (share(mid) <= rest)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    for (qsizetype i = 0; i + 1 < n; ++i)
+        widths[i] = std::min(natural[i], std::max(std::min(least[i], natural[i]), low));
+    return widths;
 }
 
 QList<QToolButton*> DiskMapView::breadcrumbButtons() const

@@ -59,6 +59,10 @@ public:
     // The breadcrumb entries and their texts, root first.
     QList<QToolButton*> breadcrumbButtons() const;
     QStringList breadcrumbTexts() const;
+    // The widths of breadcrumbs squeezed into `room`, root first: each as wide as it would like
+    // when all fit; else the current folder (the last) keeps its width longest, and the ancestors
+    // give way first, the widest first, none below its least.
+    static QList<int> crumbWidths(const QList<int>& natural, const QList<int>& least, int room);
     // The categories the legend lists in type mode.
     QList<FileCategory> legendCategories() const;
 

@@ -183,7 +183,7 @@ std::optional<QRect> MenuBarExtra::iconFrame() const { return m_iconFrame ? m_ic
 std::optional<QRect> MenuBarExtra::panelWindowFrame() const
 {
     if (QWidget* w = panelWindow())
-        return w->frameGeometry();
+        return ScreenFit::frameGeometry(w);
     return std::nullopt;
 }
 

@@ -492,12 +492,16 @@ QWidget* MenuPanelView::makeFooter()
     m_statusSymbol = new SymbolView(QStringLiteral("checkmark.circle"), Style::pixelSize(Style::Text::caption) + 2,
                                     Style::secondary(), m_status);
     m_statusSymbol->setObjectName(QStringLiteral("statusSymbol"));
-    statusRow->addWidget(m_statusSymbol);
+    statusRow->addWidget(m_statusSymbol, 0, Qt::AlignTop);
+    // The reason of a failure is read in the panel: the line wraps rather than cut it out.
     m_statusLabel = new ElidedLabel(QString(), m_status);
     m_statusLabel->setObjectName(QStringLiteral("statusLine"));
     m_statusLabel->setFont(Style::font(Style::Text::caption));
     m_statusLabel->setColor(Style::secondary());
-    m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_statusLabel->setWrapping(true);
+    QSizePolicy statusPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusPolicy.setHeightForWidth(true);
+    m_statusLabel->setSizePolicy(statusPolicy);
     statusRow->addWidget(m_statusLabel, 1);
     column->addWidget(m_status);
 

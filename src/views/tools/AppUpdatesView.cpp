@@ -138,12 +138,14 @@ void AppUpdatesView::build()
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(Style::metric(16), Style::metric(10), Style::metric(16), Style::metric(10));
     footer->setSpacing(Style::metric(8));
-    // One line; a long status is shortened at its end. It also takes the free width.
+    // It takes the free width, and wraps onto more lines rather than cut a long status short.
     m_status = new ElidedLabel(QString(), this);
-    m_status->setElideMode(Qt::ElideRight);
     m_status->setFont(Style::font(Style::Text::caption));
     m_status->setColor(Style::secondary(palette()));
-    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_status->setWrapping(true);
+    QSizePolicy statusPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusPolicy.setHeightForWidth(true);
+    m_status->setSizePolicy(statusPolicy);
     footer->addWidget(m_status, 1);
     m_spinner = new ProgressSpinner(16, this);
     footer->addWidget(m_spinner);

@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 using Tint = DiskUsageRingView::Tint;
@@ -249,6 +250,41 @@ private Q_SLOTS:
         label.setToolTip(QStringLiteral("own"));
         label.resize(60, 20);
         QCOMPARE(label.effectiveToolTip(), QStringLiteral("own"));
+    }
+
+    // A wrapping line drops nothing: every letter of a long message is on one of its lines, a path
+    // wider than a line broken inside it and the words around it between words; the line is as
+    // tall as its lines, in a layout of a fixed width too, and hovering it still shows the whole.
+    void wrappedLineKeepsEveryLetter()
+    {
+        const QString path = QStringLiteral("~/.config/dustlet/defaults.plist.unreadable-20261212-190654");
+        const QString message = QStringLiteral("The settings file couldn't be read; it was kept as ") + path;
+        QWidget host;
+        auto* column = new QVBoxLayout(&host);
+        auto* line = new ElidedLabel(message);
+        line->setWrapping(true);
+        column->addWidget(line);
+        column->addStretch(1);
+        const int width = QFontMetrics(line->font()).horizontalAdvance(path) * 2 / 3;
+        host.setFixedWidth(width + column->contentsMargins().left() + column->contentsMargins().right());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QStringList lines = line->lines(line->width());
+        QVERIFY2(lines.size() >= 3, qPrintable(lines.join(QLatin1Char('|'))));
+        QCOMPARE(lines.join(QString()), message);
+        QCOMPARE(line->displayedText(), message);
+        QVERIFY(!line->isElided());
+        const QFontMetrics fm(line->font());
+        for (const QString& l : lines)
+            QVERIFY2(fm.horizontalAdvance(l.trimmed()) <= line->width(), qPrintable(l));
+        // Between words where the words fit: "couldn't" is not cut.
+        QVERIFY2(std::none_of(lines.begin(), lines.end(),
+                              [](const QString& l) { return l.endsWith(QStringLiteral("couldn")); }),
+                 qPrintable(lines.join(QLatin1Char('|'))));
+        QVERIFY(line->height() >= int(lines.size()) * fm.lineSpacing());
+        QTextDocument doc;
+        doc.setHtml(line->effectiveToolTip());
+        QCOMPARE(doc.toPlainText(), message);
     }
 
     // At its narrowest a label keeps the part it was told to keep, whole, at every font size.

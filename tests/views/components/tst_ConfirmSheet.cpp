@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFrame>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 
@@ -40,6 +42,46 @@ private Q_SLOTS:
         sheet.adjustSize(); // laid out at its own size
         QCOMPARE(sheet.listHeight(), height);
         QCOMPARE(sheet.countText(), std::optional<QString>(line));
+    }
+
+    // Every row has its separator under it (but the last), drawn whole at every scale: at one and
+    // a half device pixels a point, a one-point line at every second row falls between pixels.
+    void separatorsUnderEveryRow_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("1.25x") << 1.25;
+        QTest::newRow("1.5x") << 1.5;
+        QTest::newRow("2x") << 2.0;
+    }
+    void separatorsUnderEveryRow()
+    {
+        QFETCH(qreal, scale);
+        QList<ConfirmSheet::Item> items;
+        for (int i = 0; i < 5; ++i)
+            items.append({QStringLiteral("/home/u/item %1").arg(i), std::nullopt});
+        ConfirmSheet sheet("Trash", std::nullopt, std::nullopt, items, false, {}, {});
+        sheet.adjustSize();
+        auto* rows = sheet.findChild<QWidget*>(QStringLiteral("itemRows"));
+        QVERIFY(rows);
+        QImage shot((QSizeF(rows->size()) * scale).toSize(), QImage::Format_ARGB32);
+        shot.setDevicePixelRatio(scale);
+        shot.fill(Qt::white);
+        rows->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        int lines = 0;
+        for (QFrame* line : rows->findChildren<QFrame*>()) {
+            if (line->height() != 1 || line->width() < rows->width() / 2)
+                continue;
+            ++lines;
+            // The device rows the line covers, and one either side of it.
+            const int y = line->mapTo(rows, QPoint()).y();
+            const int x = int((line->mapTo(rows, QPoint()).x() + line->width() / 2) * scale);
+            bool drawn = false;
+            for (int dy = int(y * scale) - 1; dy <= int((y + 1) * scale) + 1; ++dy)
+                drawn = drawn || (dy >= 0 && dy < shot.height() && shot.pixelColor(x, dy) != QColor(Qt::white));
+            QVERIFY2(drawn, qPrintable(QStringLiteral("no line under row at y %1").arg(y)));
+        }
+        QCOMPARE(lines, items.size() - 1);
     }
 
     void textsShownOnlyWhenPresent()

@@ -236,6 +236,7 @@ private Q_SLOTS:
         QList<QToolButton*> crumbs = f.view->breadcrumbButtons();
         QToolButton* squeezed = crumbs.at(1);
         const QSize wide = squeezed->size();
+        squeezed->setMinimumWidth(1);
         squeezed->resize(1, wide.height());
         QResizeEvent resized(squeezed->size(), wide);
         QCoreApplication::sendEvent(squeezed, &resized);
@@ -250,6 +251,71 @@ private Q_SLOTS:
         QCOMPARE(f.view->breadcrumbTexts(), QStringList{elsewhere});
         f.map("/", folderNode("/", {fileNode("/x", 5)}), 2);
         QCOMPARE(f.view->breadcrumbTexts(), QStringList{"/"});
+    }
+
+    // Squeezed breadcrumbs: the current folder keeps its width longest; the ancestors give way
+    // first, the widest first, none below its least.
+    void crumbWidths_data()
+    {
+        QTest::addColumn<QList<int>>("natural");
+        QTest::addColumn<QList<int>>("least");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("all fit") << QList<int>{50, 80, 60} << QList<int>{10, 10, 10} << 190 << QList<int>{50, 80, 60};
+        QTest::newRow("the widest ancestor gives way first")
+            << QList<int>{50, 120, 60} << QList<int>{10, 10, 10} << 190 << QList<int>{50, 80, 60};
+        QTest::newRow("ancestors share alike")
+            << QList<int>{100, 120, 60} << QList<int>{10, 10, 10} << 160 << QList<int>{50, 50, 60};
+        QTest::newRow("ancestors at their least before the current folder gives way")
+            << QList<int>{100, 120, 200} << QList<int>{15, 15, 15} << 150 << QList<int>{15, 15, 120};
+        QTest::newRow("everything at its least")
+            << QList<int>{100, 120, 200} << QList<int>{15, 15, 15} << 20 << QList<int>{15, 15, 15};
+        QTest::newRow("only the current folder") << QList<int>{200} << QList<int>{15} << 90 << QList<int>{90};
+        QTest::newRow("none") << QList<int>{} << QList<int>{} << 90 << QList<int>{};
+    }
+    void crumbWidths()
+    {
+        QFETCH(QList<int>, natural);
+        QFETCH(QList<int>, least);
+        QFETCH(int, room);
+        QFETCH(QList<int>, widths);
+        QCOMPARE(DiskMapView::crumbWidths(natural, least, room), widths);
+    }
+
+    // In a deep folder the current folder's name stays whole while its ancestors are shortened,
+    // and the ancestors' "…" stays.
+    void deepBreadcrumbKeepsTheCurrentFolder()
+    {
+        ViewFixture f;
+        const QString h = f.home();
+        const QStringList names = {"Ein sehr langer Ordnername", "mit noch einem Unterordner", "und noch einer darin",
+                                   "Projekte aus dem Jahr 2025", "Der aktuelle Ordner"};
+        QList<DiskNode> path;
+        QString at = h;
+        for (const QString& name : names) {
+            at += QLatin1Char('/') + name;
+            path << folderNode(at, {});
+        }
+        DiskNode node = folderNode(at, {fileNode(at + "/a.c", 10)});
+        for (qsizetype i = path.size() - 2; i >= 0; --i)
+            node = folderNode(path[i].id(), {node});
+        DiskNode root = folderNode(h, {node});
+        f.map(h, root);
+        DiskNode level = root;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            level = level.children().first();
+            f.model().zoom(level);
+        }
+        QCOMPARE(f.view->breadcrumbTexts().last(), names.last());
+        f.view->resize(f.view->minimumWidth(), f.view->height());
+        settle();
+        const QList<QToolButton*> crumbs = f.view->breadcrumbButtons();
+        QCOMPARE(crumbs.size(), names.size() + 1);
+        QCOMPARE(crumbs.last()->text(), names.last());
+        int shortened = 0;
+        for (qsizetype i = 0; i + 1 < crumbs.size(); ++i)
+            shortened += crumbs[i]->text().contains(QChar(0x2026)) ? 1 : 0;
+        QVERIFY2(shortened >= 2, qPrintable(f.view->breadcrumbTexts().join(" > ")));
     }
 
     void clicksAndKeys()

@@ -3,6 +3,7 @@
 #include "platform/DesktopTerms.h"
 #include "platform/ToolPaths.h"
 #include "views/Windows.h"
+#include "views/components/ElidedLabel.h"
 #include "views/components/FocusRing.h"
 #include "views/components/Style.h"
 #include "views/components/Symbol.h"
@@ -407,6 +408,31 @@ private Q_SLOTS:
         else
             doc.setPlainText(tip);
         QCOMPARE(doc.toPlainText(), message);
+    }
+
+    // A status line shows its reason in the panel: a long one wraps onto more lines, none of it
+    // cut out, and the total line stays under it.
+    void statusLineWrapsItsReason()
+    {
+        ModelFixture f;
+        auto model = f.makeModel();
+        RecordingWindows w(model.get(), {});
+        MenuPanelView panel(*model, w.windows, &f.clock);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const QString message =
+            QStringLiteral("Freed 307 KB total; couldn't clean Docker: Cannot connect to the Docker "
+                           "daemon at unix:///var/run/docker.sock. Is the docker daemon running?");
+        model->setStatusMessage(message);
+        settle();
+        auto* line = panel.findChild<ElidedLabel*>(QStringLiteral("statusLine"));
+        QVERIFY(line);
+        QCOMPARE(line->displayedText(), message);
+        const QFontMetrics fm(line->font());
+        QVERIFY2(line->height() >= 2 * fm.lineSpacing(), qPrintable(QString::number(line->height())));
+        QVERIFY(line->mapTo(&panel, QPoint(0, line->height())).y()
+                <= panel.findChild<QLabel*>("total")->mapTo(&panel, QPoint()).y());
+        QVERIFY(line->toolTip().contains(QStringLiteral("Is the docker daemon running?")));
     }
 
     void rowCleanButtonsWhileCleaning()

@@ -247,7 +247,8 @@ private Q_SLOTS:
         QCOMPARE(view.rows().size(), 1);
     }
 
-    void longStatusStaysOnOneLine()
+    // A long status is read whole in the window: it wraps onto more lines, nothing cut out.
+    void longStatusWrapsWhole()
     {
         auto* model = new AppUpdatesModel;
         model->setState(AppUpdatesModel::State::ready);
@@ -258,8 +259,11 @@ private Q_SLOTS:
         const auto* status = view.findChild<ElidedLabel*>();
         QVERIFY(status);
         QCOMPARE(status->text(), "Couldn't update " + longName + ".");
-        QVERIFY(status->displayedText().endsWith(QChar(0x2026)));
-        QVERIFY(status->height() < 3 * status->fontMetrics().height());
+        QCOMPARE(status->displayedText(), status->text());
+        const QStringList lines = status->lines(status->width());
+        QCOMPARE(lines.join(QString()), status->text());
+        QVERIFY(lines.size() >= 2);
+        QTRY_VERIFY(status->height() >= int(lines.size()) * status->fontMetrics().lineSpacing());
     }
 
     void subtitleShowsTheCommandAsCode()
