@@ -5,6 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Compositing.h"
+#include "platform/ui/WindowSystem.h"
 #include "services/AppSettings.h"
 #include "views/components/MenuBarCoachMark.h"
 
@@ -60,6 +61,7 @@ void AppDelegate::showOnboarding()
             self->m_onboardingWindow->deleteLater();
         }
         self->m_onboardingWindow = nullptr;
+        Q_EMIT self->onboardingFinished();
         if (self->trayPresence().hintPointsAtIcon())
             self->showMenuBarCoachMark();
         else
@@ -81,9 +83,13 @@ void AppDelegate::showOnboarding()
         window->setGeometry(screen->geometry());
     else
         window->adjustSize();
-
     m_onboardingWindow = window;
-    window->show();
+    // Where the desktop places windows itself (Wayland, and window managers that keep new windows
+    // clear of their panels), only full screen covers the screen.
+    if (WindowSystem::current().fullScreenInPlace)
+        window->showFullScreen();
+    else
+        window->show();
     Activation::activate(window);
 }
 
@@ -114,16 +120,15 @@ void AppDelegate::showMenuBarCoachMark()
 {
     if (m_coachMarkWindow)
         return;
-    // Without an icon the hint would point at nothing.
+    // Without an icon, or where the desktop does not tell its place (Wayland), the hint would
+    // point at nothing.
     const TrayPresence presence = trayPresence();
-    if (!presence.hintPointsAtIcon())
-        return;
     QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    if (!presence.hintPointsAtIcon() || !screen)
         return;
+    const QRect item = *presence.iconFrame;
     const QRect frame = screen->geometry();
-    const std::optional<QRect> item = presence.iconFrame;
-    const qreal iconX = item ? item->left() + item->width() / 2.0 : frame.right() + 1 - 120.0;
+    const qreal iconX = item.left() + item.width() / 2.0;
     // The band grows with a large desktop font, as the hint's texts do.
     const HintBand placed = hintBand(frame, screen->availableGeometry(), item, MenuBarCoachMark::bandHeight());
     const QRect band = placed.band;

@@ -15,8 +15,9 @@ class AppModel;
 // The application delegate: makes the program an accessory, answers the low-space
 // notification with a request to clean everything, shows the full-screen welcome window at
 // first launch (and on "dustlet.showOnboarding"), and, when the welcome flow ends, the
-// first-run hint under the tray icon for 12 seconds. Where there is no tray the program lives in
-// its panel window: the flow ends without a hint, and that window comes forward instead.
+// first-run hint under the tray icon for 12 seconds where the desktop tells the icon's place.
+// Elsewhere (no tray, or Wayland) the flow ends without a hint, and the program's window comes
+// forward instead.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -63,6 +64,9 @@ public:
     void setCoachMarkDuration(int milliseconds) { m_coachMarkDuration = milliseconds; }
 
 Q_SIGNALS:
+    // The welcome flow ended and its window closed (before the hint, or the window's coming
+    // forward).
+    void onboardingFinished();
     // The welcome flow ended without a hint, as there is no icon to point at: the program's own
     // window is where it lives, and should come forward.
     void homeWindowWanted();

@@ -30,6 +30,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 
+#include <utility>
+
 const QList<DustletApp::SceneInfo>& DustletApp::sceneTable()
 {
     // Each window: its id, title, placement and how its content is made from the application's
@@ -89,6 +91,10 @@ DustletApp::DustletApp()
     // Without a tray the panel window is where the program lives: it comes forward after the
     // welcome flow, in place of a hint at an icon.
     connect(m_delegate, &AppDelegate::homeWindowWanted, this, [this] { m_extra->showPanel(); });
+    connect(m_delegate, &AppDelegate::onboardingFinished, this, [this] {
+        if (std::exchange(m_panelWaits, false))
+            m_extra->show(m_extra->isTrayAvailable());
+    });
     // Without a tray the panel is a window: what opens from it goes beside it, not over it.
     m_windows->setKeepClear([this]() -> std::optional<Windows::KeepClear> {
         const std::optional<QRect> frame = m_extra->panelWindowFrame();
@@ -96,6 +102,7 @@ DustletApp::DustletApp()
             return std::nullopt;
         return Windows::KeepClear{*frame, ScreenFit::frameMargins(m_extra->panel()).top()};
     });
+    m_windows->setParentWindow([this] { return m_extra->panelWindow(); });
     m_delegate->setOnboardingContent([this](std::function<void()> onFinish) -> QWidget* {
         return new OnboardingView(*m_model, m_model->settings(), std::move(onFinish),
                                   m_extra->trayPresence().livesInWindow());
@@ -119,10 +126,14 @@ void DustletApp::launch()
     QApplication::setWindowIcon(AppIcon::icon());
     registerScenes();
     m_label->attach(m_extra->statusItem());
-    // The panel window of a desktop without a tray first, so that the welcome window, shown
-    // after it, is the one that takes the keyboard.
-    m_extra->show(m_extra->isTrayAvailable());
+    const bool tray = m_extra->isTrayAvailable();
     m_delegate->applicationDidFinishLaunching();
+    // Without a tray the panel window is where the program lives. During the welcome flow it
+    // waits, and comes up when the flow ends: shown over the flow, it would take its keyboard, and
+    // a desktop that places windows itself keeps nothing on top.
+    m_panelWaits = !tray && m_delegate->onboardingWindow();
+    if (!m_panelWaits)
+        m_extra->show(tray);
     // The model runs from launch, not from the panel's first showing: a program that is never
     // clicked still keeps its figure current, warns of low space and cleans on schedule.
     m_model->start();

@@ -55,4 +55,5 @@ private:
     Windows* m_windows = nullptr;
     MenuBarExtra* m_extra = nullptr;
     MenuBarLabel* m_label = nullptr;
+    bool m_panelWaits = false; // the panel window waits for the welcome flow to end
 };

@@ -10,16 +10,34 @@
 #include <QApplication>
 #include <QDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 int main(int argc, char** argv)
 {
-    if (const std::optional<QString> missing = DisplayCheck::missingDisplayMessage()) {
-        std::fprintf(stderr, "%s\n", qPrintable(*missing));
+    const DisplayCheck::Choice display = DisplayCheck::choose(DisplayCheck::currentSession());
+    if (display.message) {
+        std::fprintf(stderr, "%s\n", qPrintable(*display.message));
         return 1;
     }
-    QApplication app(argc, argv);
+    // The platform chosen goes to the toolkit as an argument, not through the environment, which
+    // the programs started from here (a file manager, a relaunch) inherit and decide for themselves.
+    const QByteArray platform = display.platform.toLocal8Bit();
+    std::vector<char*> arguments(argv, argv + argc);
+    if (!platform.isEmpty()) {
+        static char option[] = "-platform";
+        arguments.insert(arguments.begin() + std::min(argc, 1), {option, const_cast<char*>(platform.constData())});
+    }
+    arguments.push_back(nullptr);
+    int count = int(arguments.size()) - 1;
+    std::optional<DisplayCheck::StartGuard> guard;
+    if (!display.unusableMessage.isEmpty())
+        guard.emplace(display.unusableMessage);
+    QApplication app(count, arguments.data());
+    guard.reset();
 
     // One instance per settings store, decided before anything of them is read: a second start
     // shows the running one's panel and ends here; one whose running instance does not answer

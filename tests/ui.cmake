@@ -22,6 +22,13 @@ if(TARGET PkgConfig::XCB)
   add_test(NAME e2e_no_tray COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/no_tray.sh $<TARGET_FILE:dustlet> $<TARGET_FILE:close_window>)
   set_tests_properties(e2e_no_tray PROPERTIES LABELS "e2e" TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()
+# On a Wayland compositor (headless weston), with and without XWayland and a StatusNotifier tray;
+# skipped only when weston can't start.
+add_executable(tray_host e2e/TrayHost.cpp)
+set_target_properties(tray_host PROPERTIES AUTOMOC ON)
+target_link_libraries(tray_host PRIVATE Qt6::Core Qt6::DBus)
+add_test(NAME e2e_wayland COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wayland.sh $<TARGET_FILE:dustlet> $<TARGET_FILE:tray_host>)
+set_tests_properties(e2e_wayland PROPERTIES LABELS "e2e" TIMEOUT 180 SKIP_RETURN_CODE 77)
 # dustlet-render: --help draws nothing, and every picture comes out the same in two runs.
 add_test(NAME render_same_twice COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/render/same_twice.sh $<TARGET_FILE:dustlet-render>)
 set_tests_properties(render_same_twice PROPERTIES LABELS "ui" TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -1,6 +1,7 @@
 #include "views/Windows.h"
 
 #include "platform/ui/Activation.h"
+#include "platform/ui/WindowSystem.h"
 #include "views/components/ScreenFit.h"
 #include "views/components/Style.h"
 #include "views/components/WindowCenterer.h"
@@ -10,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <utility>
 
@@ -75,7 +77,9 @@ QWidget* Windows::open(const QString& id)
     auto* layout = new QVBoxLayout(w);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    if (scene.centred) {
+    // Where the desktop places every window, it goes with the panel window instead (below).
+    const bool placed = WindowSystem::current().placesWindows;
+    if (scene.centred && placed) {
         // Behind the content: centres the window once it is on screen.
         auto* centerer = new WindowCenterer(w);
         centerer->lower();
@@ -94,13 +98,22 @@ QWidget* Windows::open(const QString& id)
         w->adjustSize();
     }
     // Every window first appears in the middle of the screen, clear of the panel window, and
-    // stays on the screen; placed so again once it is on screen with the frame it got.
+    // stays on the screen, placed so again once it is on screen with the frame it got. Where the
+    // desktop places the windows, it goes with the panel window instead.
     const auto place = [this](QWidget* window) {
         WindowCenterer::center(window);
         keepClear(window);
     };
-    place(w);
-    ScreenFit::keep(w, holder, place);
+    if (placed) {
+        place(w);
+        ScreenFit::keep(w, holder, place);
+    } else {
+        if (QWidget* parent = m_parentWindow ? m_parentWindow() : nullptr) {
+            w->winId();
+            w->windowHandle()->setTransientParent(parent->windowHandle());
+        }
+        ScreenFit::keep(w, holder);
+    }
 
     m_open.insert(id, w);
     const QPointer<QWidget> guard(w);

@@ -50,6 +50,10 @@ public:
     };
     // What to keep clear of now, or none. A window that would cover it moves beside it.
     void setKeepClear(std::function<std::optional<KeepClear>()> keep) { m_keepClear = std::move(keep); }
+    // Where the desktop places every window itself: the window that opening windows belong to
+    // (the panel while it is a window of its own), or nullptr. The desktop puts them beside it
+    // where it honours a parent, else where it puts any window.
+    void setParentWindow(std::function<QWidget*()> parent) { m_parentWindow = std::move(parent); }
     // Where a window of frame `window` goes so as not to cover `keep` on a screen area `area`:
     // beside it on the side with more room, else on the other side, else below, else above, as
     // near to where it was as fits. When it fits whole nowhere: on the side with more room,
@@ -66,5 +70,6 @@ private:
 
     QHash<QString, Scene> m_scenes;
     std::function<std::optional<KeepClear>()> m_keepClear;
+    std::function<QWidget*()> m_parentWindow;
     QHash<QString, QPointer<QWidget>> m_open;
 };

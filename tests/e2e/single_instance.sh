@@ -59,6 +59,14 @@ code=$?
 grep -qx "dustlet: no display to show the tray icon on (DISPLAY and WAYLAND_DISPLAY are unset)" "$work/dustlet6.log" \
   || { echo "FAIL: a start without a display did not say why"; cat "$work/dustlet6.log"; exit 1; }
 
+# DISPLAY set but empty: the line says so, rather than calling it unset.
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY= HOME="$home" XDG_CONFIG_HOME="$work/nodisplay" "$DUSTLET" \
+  >"$work/dustlet8.log" 2>&1
+code=$?
+[ "$code" -eq 1 ] || { echo "FAIL: a start with an empty DISPLAY ended with status $code"; cat "$work/dustlet8.log"; exit 1; }
+[ "$(cat "$work/dustlet8.log")" = "dustlet: no display to show the tray icon on (DISPLAY is empty and WAYLAND_DISPLAY is unset)" ] \
+  || { echo "FAIL: a start with an empty DISPLAY did not say so"; cat "$work/dustlet8.log"; exit 1; }
+
 # A display that is named but has no server: one line, and status 1 (not the toolkit's abort).
 absent=149
 while [ -e "/tmp/.X11-unix/X$absent" ] || [ -e "/tmp/.X$absent-lock" ]; do absent=$((absent + 1)); done

@@ -1,13 +1,16 @@
 // The real program's pieces from launch, in a temporary home, on a desktop with a tray, with a
 // notification server of the test's own on a private session bus: the icon is never clicked,
 // yet the model runs — it measures, keeps its figure current and warns of low space.
+#include "AppDelegate.h"
 #include "AppModel.h"
 #include "DustletApp.h"
 #include "FakeNotificationServer.h"
 #include "TestHome.h"
 #include "platform/ui/StatusItem.h"
+#include "platform/ui/WindowSystem.h"
 #include "services/AppSettings.h"
 #include "views/components/AppIcon.h"
+#include "views/onboarding/OnboardingView.h"
 #include "views/panel/MenuBarExtra.h"
 #include "views/panel/MenuBarLabel.h"
 
@@ -101,6 +104,45 @@ private Q_SLOTS:
         QVERIFY(entry.contains("\nIcon=dustlet\n"));
         QVERIFY(entry.contains("\nExec=dustlet"));
         QVERIFY(QFileInfo::exists(QStringLiteral(DUSTLET_SOURCE_DIR "/resources/dustlet.svg")));
+    }
+
+    // A first run without a tray: the panel window would open over the welcome flow (a desktop
+    // that places its windows itself keeps nothing on top) and take its keyboard. It opens once
+    // the flow ends, and no hint points at an icon there is none of.
+    void withoutATrayThePanelWaitsForTheWelcomeFlow_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("X11") << "xcb";
+        QTest::newRow("Wayland") << "wayland";
+    }
+    void withoutATrayThePanelWaitsForTheWelcomeFlow()
+    {
+        QFETCH(QString, platform);
+        WindowSystem::setCurrentForTesting(WindowSystem::forPlatform(platform));
+        TestHome home;
+        QVERIFY(home.isValid());
+        {
+            DustletApp app;
+            app.model().settings().setHasCompletedOnboarding(false);
+            app.menuBarExtra().setTrayAvailable([] { return false; });
+            app.launch();
+            QWidget* welcome = app.delegate().onboardingWindow();
+            QVERIFY(welcome && welcome->isVisible());
+            // Full screen: the only way to cover the screen where the desktop places windows.
+            QVERIFY(welcome->isFullScreen());
+            QVERIFY(!app.menuBarExtra().isPanelVisible());
+            QTest::qWait(50);
+            QVERIFY(!app.menuBarExtra().isPanelVisible());
+
+            auto* flow = welcome->findChild<OnboardingView*>();
+            QVERIFY(flow);
+            flow->finish();
+            QVERIFY(!app.delegate().onboardingWindow());
+            QVERIFY(app.menuBarExtra().isPanelVisible());
+            QVERIFY(app.menuBarExtra().panelWindow());
+            QVERIFY(!app.delegate().coachMarkWindow());
+        }
+        WindowSystem::setCurrentForTesting(std::nullopt);
     }
 };
 

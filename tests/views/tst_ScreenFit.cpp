@@ -322,6 +322,10 @@ private Q_SLOTS:
             while (flow->step() < then.toInt())
                 flow->advance();
         } else if (id == QLatin1String("hint")) {
+            // The hint points at an icon whose place the desktop tells: at the top right.
+            const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+            const QRect icon(area.right() - 40, area.top() + 2, 24, 24);
+            app->delegate().setTrayPresence([icon] { return TrayPresence{true, icon}; });
             app->delegate().showMenuBarCoachMark();
             w = app->delegate().coachMarkWindow();
         } else {

@@ -353,11 +353,15 @@ private Q_SLOTS:
         // The timer removes it.
         QTRY_VERIFY_WITH_TIMEOUT(!delegate.coachMarkWindow(), 3000);
 
-        // Shown again later it goes on a tap, and a late timer does no harm.
+        // Where the desktop does not tell where the icon is, no arrow points at nothing.
         delegate.setTrayPresence([] { return TrayPresence{true, std::nullopt}; });
         delegate.showMenuBarCoachMark();
+        QVERIFY(!delegate.coachMarkWindow());
+
+        // Shown again later it goes on a tap, and a late timer does no harm.
+        delegate.setTrayPresence([&] { return TrayPresence{true, icon}; });
+        delegate.showMenuBarCoachMark();
         mark = delegate.coachMarkWindow()->findChild<MenuBarCoachMark*>();
-        QCOMPARE(mark->iconX(), screen.width() - 120.0); // no status item found
         QTest::mouseClick(mark, Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(!delegate.coachMarkWindow());
         QTest::qWait(400);
@@ -377,7 +381,8 @@ private Q_SLOTS:
             return new QLabel(QStringLiteral("welcome stand-in"));
         });
         bool tray = false;
-        delegate.setTrayPresence([&] { return TrayPresence{tray, std::nullopt}; });
+        std::optional<QRect> icon;
+        delegate.setTrayPresence([&] { return TrayPresence{tray, icon}; });
         QSignalSpy home(&delegate, &AppDelegate::homeWindowWanted);
         model->settings().setHasCompletedOnboarding(false);
         delegate.applicationDidFinishLaunching();
@@ -389,12 +394,21 @@ private Q_SLOTS:
         delegate.showMenuBarCoachMark();
         QVERIFY(!delegate.coachMarkWindow());
 
-        // A tray come up meanwhile: its icon takes over, and the hint points at it.
+        // A tray whose icon's place the desktop does not tell (Wayland): no arrow at nothing
+        // either; the window comes forward.
         tray = true;
         delegate.showOnboarding();
         finish();
+        QVERIFY(!delegate.coachMarkWindow());
+        QCOMPARE(home.count(), 2);
+
+        // A tray come up meanwhile that tells the icon's place: its icon takes over, and the hint
+        // points at it.
+        icon = QRect(1000, 0, 24, 24);
+        delegate.showOnboarding();
+        finish();
         QVERIFY(delegate.coachMarkWindow());
-        QCOMPARE(home.count(), 1);
+        QCOMPARE(home.count(), 2);
         model->settings().setHasCompletedOnboarding(true);
     }
 

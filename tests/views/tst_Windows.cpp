@@ -1,8 +1,10 @@
+#include "platform/ui/WindowSystem.h"
 #include "views/Windows.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 // A content with a fixed size, as most windows have.
@@ -51,6 +53,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        WindowSystem::setCurrentForTesting(std::nullopt);
         delete windows;
         windows = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -120,6 +123,31 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(!w->frameGeometry().intersects(panel));
         QVERIFY(screen->availableGeometry().contains(w->frameGeometry()));
+    }
+
+    // Where the desktop places every window, an opened window belongs to the panel window (the
+    // desktop puts it beside it where it honours that) and is not moved about; with no panel
+    // window it belongs to none.
+    void whereTheDesktopPlacesWindowsTheyBelongToThePanelWindow()
+    {
+        WindowSystem::setCurrentForTesting(WindowSystem::forPlatform(QStringLiteral("wayland")));
+        QWidget panel;
+        panel.resize(280, 400);
+        panel.show();
+        QWidget* parent = &panel;
+        windows->setParentWindow([&parent] { return parent; });
+        windows->setKeepClear([&panel] { return std::optional<Windows::KeepClear>({panel.frameGeometry(), 0}); });
+        QWidget* w = windows->open(QStringLiteral("settings"));
+        QVERIFY(w && w->windowHandle());
+        QCOMPARE(w->windowHandle()->transientParent(), panel.windowHandle());
+        QTest::qWait(50);
+        QCOMPARE(w->windowHandle()->transientParent(), panel.windowHandle());
+        QCOMPARE(w->pos(), QPoint(0, 0)); // neither centred nor moved clear: the desktop's to do
+
+        parent = nullptr;
+        QWidget* map = windows->open(QStringLiteral("diskmap"));
+        QVERIFY(map && map->windowHandle());
+        QCOMPARE(map->windowHandle()->transientParent(), nullptr);
     }
 
     void openingTwiceShowsOneWindowCentred()

@@ -1,5 +1,7 @@
 #include "platform/ui/StatusItem.h"
 
+#include "platform/ui/WindowSystem.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
@@ -96,7 +98,10 @@ void StatusItem::show()
 #ifdef Q_OS_MACOS
     m_mac->show();
 #else
-    m_tray->show();
+    // Without a tray, only where one that comes up later is noticed: elsewhere the toolkit would
+    // watch for the X11 tray, which is not there, and warn that it can't.
+    if (WindowSystem::current().noticesLaterTray || isAvailable())
+        m_tray->show();
 #endif
     apply();
 }

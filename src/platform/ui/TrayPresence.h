@@ -13,7 +13,7 @@ struct TrayPresence {
 
     // The program is found in its own window, not in a tray.
     bool livesInWindow() const { return !tray; }
-    // The first-run hint has an icon to point at: at the icon's place, or, when the desktop does
-    // not tell it, where trays keep their icons.
-    bool hintPointsAtIcon() const { return tray; }
+    // The first-run hint has an icon to point at: one whose place the desktop tells (Wayland,
+    // for one, tells no program where its icon is).
+    bool hintPointsAtIcon() const { return tray && iconFrame.has_value(); }
 };

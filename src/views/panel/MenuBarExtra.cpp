@@ -2,6 +2,7 @@
 
 #include "platform/ui/Activation.h"
 #include "platform/ui/StatusItem.h"
+#include "platform/ui/WindowSystem.h"
 #include "views/components/ScreenFit.h"
 #include "views/components/WindowCenterer.h"
 
@@ -157,8 +158,9 @@ QPoint MenuBarExtra::panelPosition(const std::optional<QRect>& icon, const QSize
 
 void MenuBarExtra::showPanel()
 {
-    // A popup under the icon in the tray, else a normal window.
-    QWidget* w = ensurePanel(!m_inTray);
+    // A popup under the icon in the tray, else a normal window; a normal window also where the
+    // desktop places every window, which would put a popup anywhere and leave it immovable.
+    QWidget* w = ensurePanel(!m_inTray || !WindowSystem::current().placesWindows);
     if (!m_panelIsWindow) {
         const std::optional<QRect> icon = iconFrame();
         QScreen* screen = icon ? QGuiApplication::screenAt(icon->center()) : nullptr;
@@ -180,9 +182,16 @@ std::optional<QRect> MenuBarExtra::iconFrame() const { return m_iconFrame ? m_ic
 
 std::optional<QRect> MenuBarExtra::panelWindowFrame() const
 {
+    if (QWidget* w = panelWindow())
+        return ScreenFit::frameGeometry(w);
+    return std::nullopt;
+}
+
+QWidget* MenuBarExtra::panelWindow() const
+{
     if (!m_panel || !m_panelIsWindow || !m_panel->isVisible())
-        return std::nullopt;
-    return ScreenFit::frameGeometry(m_panel);
+        return nullptr;
+    return m_panel;
 }
 
 bool MenuBarExtra::eventFilter(QObject* watched, QEvent* event)

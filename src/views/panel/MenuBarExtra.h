@@ -17,7 +17,8 @@ class Holder;
 // The menu-bar extra: the status item, and the panel it shows under the icon when clicked (a
 // frameless popup). Where the desktop has no tray at all, the panel opens as a normal window at
 // launch instead and is the program: closing it quits, unless a tray has come up meanwhile, whose
-// icon then takes over.
+// icon then takes over. Where the desktop places every window (Wayland), the icon's panel is a
+// normal window too, which the user can move.
 class MenuBarExtra : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +40,8 @@ public:
     // The panel's frame while it is shown as a window of its own (no tray), for windows that
     // open from it to keep clear of.
     std::optional<QRect> panelWindowFrame() const;
+    // The panel while it is shown as a window of its own, or nullptr.
+    QWidget* panelWindow() const;
 
     // How the program ends and how a tray is looked for (tests hand in their own).
     void setQuit(std::function<void()> quit) { m_quit = std::move(quit); }

@@ -34,8 +34,9 @@ private Q_SLOTS:
 
         DustletApp app;
         QVERIFY(!app.model().settings().hasCompletedOnboarding());
-        // A desktop with a tray: the flow ends with the hint at its icon.
+        // A tray that tells where its icon is: the hint points at it after the flow.
         app.menuBarExtra().setTrayAvailable([] { return true; });
+        app.menuBarExtra().setIconFrame([] { return std::optional<QRect>(QRect(1200, 0, 24, 24)); });
         app.launch();
         QWidget* window = app.delegate().onboardingWindow();
         QVERIFY(window);

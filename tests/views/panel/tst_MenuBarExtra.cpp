@@ -1,4 +1,5 @@
 #include "platform/ui/StatusItem.h"
+#include "platform/ui/WindowSystem.h"
 #include "views/panel/MenuBarExtra.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@ class tst_MenuBarExtra : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { WindowSystem::setCurrentForTesting(std::nullopt); }
+
     void panelPlacement_data()
     {
         QTest::addColumn<std::optional<QRect>>("icon");
@@ -35,8 +38,22 @@ private Q_SLOTS:
         QCOMPARE(MenuBarExtra::panelPosition(icon, QSize(340, 160), QRect(0, 0, 1280, 800)), at);
     }
 
+    void withoutATrayThePanelOpensAsAWindow_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("itemShown");
+        // X11 notices a tray that comes up later (a login session still starting its panel): the
+        // item is put up all the same. Elsewhere it is not, for the toolkit would only warn that
+        // it can't watch for one.
+        QTest::newRow("X11") << "xcb" << true;
+        QTest::newRow("Wayland") << "wayland" << false;
+    }
+
     void withoutATrayThePanelOpensAsAWindow()
     {
+        QFETCH(QString, platform);
+        QFETCH(bool, itemShown);
+        WindowSystem::setCurrentForTesting(WindowSystem::forPlatform(platform));
         int built = 0;
         int quits = 0;
         MenuBarExtra extra([&] {
@@ -55,9 +72,7 @@ private Q_SLOTS:
         QCOMPARE(panel->size(), QSize(340, 160));
         QCOMPARE(built, 1);
         QCOMPARE(extra.panelWindowFrame(), std::optional<QRect>(panel->frameGeometry()));
-        // The item is put up all the same: a tray that comes up later (a login session still
-        // starting its panel) shows it.
-        QVERIFY(extra.statusItem().isVisible());
+        QCOMPARE(extra.statusItem().isVisible(), itemShown);
 
         // With no tray, the window is the program: closing it quits, leaving nothing stranded.
         panel->close();
@@ -85,6 +100,34 @@ private Q_SLOTS:
         QVERIFY(extra.isPanelVisible());
         QVERIFY(extra.panel()->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(extra.panelWindowFrame(), std::nullopt);
+    }
+
+    // Where the desktop places every window, the icon's panel is a normal window with a title bar,
+    // which the user can move; the icon and its menu show and hide it, closing it only hides it.
+    void whereTheDesktopPlacesWindowsTheIconsPanelIsAWindow()
+    {
+        WindowSystem::setCurrentForTesting(WindowSystem::forPlatform(QStringLiteral("wayland")));
+        int quits = 0;
+        MenuBarExtra extra([] { return new QLabel(QStringLiteral("panel")); });
+        extra.setQuit([&] { ++quits; });
+        extra.setTrayAvailable([] { return true; });
+        extra.show(true);
+        QVERIFY(!extra.panel());
+        Q_EMIT extra.statusItem().clicked();
+        QVERIFY(extra.isPanelVisible());
+        QWidget* panel = extra.panel();
+        QCOMPARE(panel->windowType(), Qt::Window);
+        QVERIFY(!(panel->windowFlags() & Qt::FramelessWindowHint));
+        QCOMPARE(panel->windowTitle(), QCoreApplication::applicationName());
+        QCOMPARE(extra.panelWindow(), panel);
+        Q_EMIT extra.statusItem().clicked();
+        QVERIFY(!extra.isPanelVisible());
+        extra.menu()->actions().constFirst()->trigger();
+        QVERIFY(extra.isPanelVisible());
+        QCOMPARE(extra.panel(), panel);
+        panel->close();
+        QVERIFY(!extra.isPanelVisible());
+        QCOMPARE(quits, 0);
     }
 
     // Trays that deliver only a menu still reach the panel and can quit.
