@@ -34,8 +34,8 @@ add_test(NAME render_same_twice COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/render/same_
 set_tests_properties(render_same_twice PROPERTIES LABELS "ui" TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 # The windows against a small screen: tst_ScreenFit runs at 1600 × 1000 with every length doubled
 # (a desktop font setting of 192 dpi); here again at 1280 × 800 with one and a half times, and on
-# both screens with a large application font instead.
-foreach(screen "1280x800@144" "1600x1000@96,26px" "1280x800@96,20px")
+# both screens with a large application font instead (the largest on the smaller screen).
+foreach(screen "1280x800@144" "1600x1000@96,26px" "1280x800@96,20px" "1280x800@96,26px")
   string(REGEX REPLACE "[^0-9a-z]+" "_" suffix "${screen}")
   add_test(NAME tst_ScreenFit_${suffix} COMMAND tst_ScreenFit)
   set_tests_properties(tst_ScreenFit_${suffix} PROPERTIES LABELS "ui" TIMEOUT 300

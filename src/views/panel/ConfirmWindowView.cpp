@@ -63,16 +63,9 @@ void ConfirmWindowView::rebuild()
     sheet->setConfirmEnabled(!m_model.isCleaningAll());
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    // The sheet has a fixed width and wrapping texts: reserve the height they need at that width,
-    // so that a window sized to its content never squeezes the list under the checkbox. On a
-    // screen too small for all of it, only the list gives way.
-    if (sheet->hasHeightForWidth()) {
-        const int width = sheet->minimumWidth();
-        const int room = ScreenFit::largestSize(window(), ScreenFit::availableArea(window())).height();
-        sheet->setMinimumHeight(std::clamp(room, sheet->leastHeightForWidth(width), sheet->heightForWidth(width)));
-    }
     layout()->addWidget(sheet);
     m_sheet = sheet;
+    fitSheet();
     if (isVisible()) {
         sheet->show();
         sheet->setFocus();
@@ -82,9 +75,38 @@ void ConfirmWindowView::rebuild()
     }
 }
 
+void ConfirmWindowView::fitSheet()
+{
+    // The sheet has a fixed width and wrapping texts: reserve the height they need at that width,
+    // so that a window sized to its content never squeezes the list under the checkbox. On a
+    // screen too small for all of it, only the list gives way. The room depends on the frame the
+    // window manager gives, known only once the window is on screen: measured again then.
+    if (!m_sheet || !m_sheet->hasHeightForWidth())
+        return;
+    const int width = m_sheet->minimumWidth();
+    const int room = ScreenFit::largestSize(window(), ScreenFit::availableArea(window())).height();
+    const int height = std::clamp(room, m_sheet->leastHeightForWidth(width), m_sheet->heightForWidth(width));
+    if (m_sheet->minimumHeight() != height)
+        m_sheet->setMinimumHeight(height);
+}
+
+bool ConfirmWindowView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watchedWindow && (event->type() == QEvent::Move || event->type() == QEvent::Show))
+        fitSheet();
+    return QWidget::eventFilter(watched, event);
+}
+
 void ConfirmWindowView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (QWidget* w = window(); w != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = w;
+        w->installEventFilter(this);
+    }
+    fitSheet();
     if (!m_sheet)
         dismiss();
 }

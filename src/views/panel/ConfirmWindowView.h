@@ -20,12 +20,15 @@ public:
 
 protected:
     void showEvent(QShowEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
     void dismiss();
+    void fitSheet();
 
     AppModel& m_model;
     Windows& m_windows;
     QPointer<ConfirmSheet> m_sheet;
+    QPointer<QWidget> m_watchedWindow; // the window this view is shown in
 };
