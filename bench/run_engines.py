@@ -432,8 +432,13 @@ def live_runs(bench, tree, runs, extra):
     """`runs` runs of diskmap-live on `tree`; each its figures as a dict."""
     out = []
     for _ in range(runs):
-        p = subprocess.run([bench, "diskmap-live", tree] + extra, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                           cwd=tempfile.gettempdir())
+        try:
+            p = subprocess.run([bench, "diskmap-live", tree] + extra, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, cwd=tempfile.gettempdir(), timeout=600)
+        except subprocess.TimeoutExpired:
+            # A window that never drew its map: a failed round, not a hung benchmark.
+            out.append({"rc": -1})
+            continue
         text = p.stdout.decode("utf-8", "replace")
         figures = {}
         for line in text.splitlines():
@@ -514,11 +519,14 @@ def b2(bench, work, tree, runs, before=None):
     rows = live_runs(bench, path, runs, ["--stop-at", "500000", "--busy"])
     print("\n  %s, stopped half-way, then resized 6 times" % name)
     check(all(r["rc"] == 0 for r in rows), "%s, stopped: every run drew the map of each size" % name)
+    rows = [r for r in rows if r["rc"] == 0 and "stop-stall" in r]
+    if not rows:
+        return
     for k in ("first", "stall", "stop-stall", "busy", "stop-busy", "after-stop"):
-        if k in rows[0]:
+        if all(k in r for r in rows):
             print("    %-10s %-10s median %7.3f  max %7.3f  rounds %s" % ("this build", k, statistics.median(r[k] for r in rows),
                   max(r[k] for r in rows), " ".join("%.3f" % r[k] for r in rows)))
-    if "stop-busy" in rows[0]:
+    if all("stop-busy" in r for r in rows):
         longest = max(rows, key=lambda r: r["stop-busy"])
         print("    the longest event after a stop: %.3f s, %s" % (longest["stop-busy"], longest.get("stop-busy-what", "")))
     worst = max(r["stop-stall"] for r in rows)

@@ -203,6 +203,10 @@ int main(int argc, char** argv)
                     scanLongestWhat = app.longestWhat;
                     view.model().stop();
                     stoppedAt = lastStep = clock.nsecsElapsed();
+                } else if (!view.model().isScanning()) {
+                    // The scan ended before it held that many items: nothing to stop.
+                    std::fprintf(stderr, "diskmap-live: the scan ended before %lld items\n", (long long)stopAt);
+                    app.exit(1);
                 }
                 return;
             }

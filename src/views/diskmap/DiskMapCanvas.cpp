@@ -114,6 +114,8 @@ DiskMapCanvas::~DiskMapCanvas()
 
 void DiskMapCanvas::setColorMode(DiskColorMode mode)
 {
+    if (mode == m_mode)
+        return; // the segment already chosen: nothing to paint again
     m_mode = mode;
     ++m_look;
     m_cacheValid = false;
@@ -238,10 +240,13 @@ void DiskMapCanvas::drawAside()
     QPointer<DiskMapCanvas> self(this);
     QThreadPool& pool = m_pool ? *m_pool : Background::userInitiated();
     pool.start([picture, self, aside = m_aside] {
-        const std::lock_guard held(aside->drawing);
         const std::function<bool()> stopped = [&] {
             return aside->abandoned.load(std::memory_order_relaxed) || picture->stop.load(std::memory_order_relaxed);
         };
+        // A picture given up on while it waited does not wait behind the one being drawn.
+        if (stopped())
+            return;
+        const std::lock_guard held(aside->drawing);
         if (stopped())
             return;
         picture->style.nameFont = threadFont(picture->style.nameFont);
