@@ -30,6 +30,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -169,6 +171,50 @@ class tst_ScreenFit : public QObject {
             QVERIFY2(found, qPrintable(wanted + QStringLiteral(" is not shown")));
             QVERIFY2(wholeInSight(found, window) && !insideScrollArea(found, window),
                      qPrintable(wanted + QStringLiteral(" is not in sight")));
+        }
+    }
+
+    // A welcome page on this screen: every text of it lies within the visible width of the page
+    // (never under the scroll bar) and has the room it needs to show whole; a page without
+    // controls shows all of it without scrolling; each control can be scrolled wholly into view.
+    void checkWelcomePage(OnboardingView* flow)
+    {
+        QAbstractScrollArea* scroll = flow->pageScrollArea();
+        QWidget* viewport = scroll->viewport();
+        QWidget* page = flow->page();
+        QVERIFY(page);
+        const bool hasControls = !page->findChildren<QAbstractButton*>().isEmpty();
+        const QScrollBar* bar = scroll->verticalScrollBar();
+        if (!hasControls)
+            QVERIFY2(bar->maximum() == 0,
+                     qPrintable(QStringLiteral("page %1 scrolls by %2").arg(flow->step() + 1).arg(bar->maximum())));
+        auto inView = [viewport](const QWidget* w) { return QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()); };
+        for (QLabel* l : page->findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(page) || l->text().isEmpty())
+                continue;
+            const QRect r = inView(l);
+            QVERIFY2(r.left() >= 0 && r.right() < viewport->width(),
+                     qPrintable(l->text() + QStringLiteral(" runs out of the page: ") + describe(r) + " in "
+                                + describe(viewport->rect())));
+            if (!hasControls)
+                QVERIFY2(viewport->rect().contains(r), qPrintable(l->text() + QStringLiteral(" is not in sight")));
+            // Wrapped: tall enough for its lines, and wide enough for its longest word.
+            QVERIFY2(l->width() >= l->minimumSizeHint().width(),
+                     qPrintable(l->text() + QStringLiteral(" loses letters")));
+            if (l->wordWrap())
+                QVERIFY2(l->height() >= l->heightForWidth(l->width()),
+                         qPrintable(l->text() + QStringLiteral(" loses lines")));
+        }
+        for (QAbstractButton* control : page->findChildren<QAbstractButton*>()) {
+            if (!control->isVisibleTo(page))
+                continue;
+            if (control->hasHeightForWidth())
+                QVERIFY2(control->height() >= control->heightForWidth(control->width()),
+                         qPrintable(control->accessibleName() + QStringLiteral(" loses lines")));
+            static_cast<QScrollArea*>(scroll)->ensureWidgetVisible(control);
+            QVERIFY2(viewport->rect().contains(inView(control)),
+                     qPrintable(control->accessibleName() + QStringLiteral(" can't be seen whole: ")
+                                + describe(inView(control)) + " in " + describe(viewport->rect())));
         }
     }
 
@@ -378,6 +424,11 @@ private Q_SLOTS:
         picture(w, QStringLiteral("-then"));
         checkFits(w, inSight);
 
+        if (id == QLatin1String("welcome")) {
+            checkWelcomePage(w->findChild<OnboardingView*>());
+            if (QTest::currentTestFailed())
+                return;
+        }
         if (id == QLatin1String("welcome") || id == QLatin1String("popup") || id == QLatin1String("hint"))
             w->hide();
         else if (id != QLatin1String("panel"))

@@ -1,5 +1,6 @@
 #include "views/components/FitScrollArea.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 
@@ -12,6 +13,12 @@ FitScrollArea::FitScrollArea(QWidget* parent) : QScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // No taller than what it holds unless asked to fill (setSizePolicy).
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // A control inside that the keyboard reaches is scrolled into sight, also when it is reached
+    // from outside (Shift+Tab from the buttons under it); a click leaves the scrolling alone.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && widget() && widget()->isAncestorOf(now) && QGuiApplication::mouseButtons() == Qt::NoButton)
+            ensureWidgetVisible(now);
+    });
 }
 
 void FitScrollArea::setNaturalHeight(std::optional<int> height)

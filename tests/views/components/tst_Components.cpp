@@ -2,6 +2,7 @@
 #include "views/components/DiskUsageRingView.h"
 #include "views/components/ElidedLabel.h"
 #include "views/components/EmptyState.h"
+#include "views/components/FitScrollArea.h"
 #include "views/components/FocusRing.h"
 #include "views/components/Labels.h"
 #include "views/components/MenuBarCoachMark.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTextDocument>
@@ -331,6 +333,71 @@ private Q_SLOTS:
         QTest::keyClick(second, Qt::Key_Backtab);
         QVERIFY(FocusRing::isShown(first));
         QVERIFY(!FocusRing::isShown(second));
+    }
+
+    // A ring set off a control is drawn around it on its parent, in the colour asked for, and
+    // goes where the control goes; asking again restyles the one ring rather than adding one.
+    void focusRingOffTheControl()
+    {
+        QWidget window;
+        window.resize(200, 120);
+        auto* before = new QPushButton(QStringLiteral("before"), &window);
+        before->setGeometry(10, 10, 60, 24);
+        auto* control = new QPushButton(QStringLiteral("control"), &window);
+        control->setGeometry(40, 60, 80, 30);
+        FocusRing::attach(control);
+        FocusRing::attach(control, {.outset = 3, .radius = 4, .color = QColor(Qt::red)});
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus(Qt::TabFocusReason);
+        const QImage plain = window.grab().toImage();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(control->hasFocus());
+        QVERIFY(FocusRing::isShown(control));
+        QCOMPARE(FocusRing::color(control), QColor(Qt::red));
+        const QImage ringed = window.grab().toImage();
+        // Red, 3 to 5 pixels outside the control's left edge, and nothing of it on the control.
+        QCOMPARE(ringed.pixelColor(36, 75), QColor(Qt::red));
+        QCOMPARE(ringed.pixelColor(44, 75), plain.pixelColor(44, 75));
+        QCOMPARE(window.findChildren<QWidget*>(QStringLiteral("focusRing")).size(), 1);
+        control->move(90, 60);
+        QTest::qWait(20);
+        const QImage moved = window.grab().toImage();
+        QCOMPARE(moved.pixelColor(86, 75), QColor(Qt::red));
+        QVERIFY(moved.pixelColor(36, 75) != QColor(Qt::red));
+    }
+
+    // A control inside a scroll area that the keyboard reaches from outside it comes into sight.
+    void scrollAreaShowsTheControlTheKeyboardReaches()
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* area = new FitScrollArea(&window);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* top = new QPushButton(QStringLiteral("top"), content);
+        column->addWidget(top);
+        column->addSpacing(600);
+        auto* bottom = new QPushButton(QStringLiteral("bottom"), content);
+        column->addWidget(bottom);
+        area->setWidget(content);
+        area->setFixedHeight(150);
+        layout->addWidget(area);
+        auto* below = new QPushButton(QStringLiteral("below"), &window);
+        layout->addWidget(below);
+        QWidget::setTabOrder(top, bottom);
+        QWidget::setTabOrder(bottom, below);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        below->setFocus(Qt::TabFocusReason);
+        QCOMPARE(area->verticalScrollBar()->value(), 0);
+        QTest::keyClick(below, Qt::Key_Backtab);
+        QVERIFY(bottom->hasFocus());
+        const QRect seen(bottom->mapTo(area->viewport(), QPoint(0, 0)), bottom->size());
+        QVERIFY2(area->viewport()->rect().contains(seen),
+                 qPrintable(QStringLiteral("%1, %2").arg(seen.y()).arg(area->viewport()->height())));
     }
 
     // A large desktop font grows a button around its label and a check box's box, as it grows
