@@ -292,6 +292,13 @@ public:
         qDeleteAll(m_headers);
         m_rows = rows;
         m_headers = headers;
+        // One size column for all rows, so that their info buttons stand in line: as wide as the
+        // widest size needs, which leaves the names the rest of the row.
+        int sizeWidth = 0;
+        for (const TargetRowView* row : std::as_const(m_rows))
+            sizeWidth = std::max(sizeWidth, row->sizeColumnNeeds());
+        for (TargetRowView* row : std::as_const(m_rows))
+            row->setSizeColumnWidth(sizeWidth);
         setFixedHeight(std::max(top, 1));
         relayout();
     }

@@ -254,6 +254,38 @@ private Q_SLOTS:
         QCOMPARE(label.effectiveToolTip(), QStringLiteral("own"));
     }
 
+    // Shortened at words, a line ends on the last whole word that fits, with "…" after it and
+    // without the comma or dash it stopped at; a first word too long is cut like any other.
+    void elidedLabelStopsAfterAWord_data()
+    {
+        QTest::addColumn<QString>("room"); // the label is as wide as this text
+        QTest::addColumn<QString>("shown");
+        const QString e(QChar(0x2026));
+        QTest::newRow("whole") << "Cached web data \u2014 pages, rebuilt"
+                               << "Cached web data \u2014 pages, rebuilt";
+        QTest::newRow("a word short") << "Cached web data \u2014 pages, rebui"
+                                      << "Cached web data \u2014 pages" + e;
+        QTest::newRow("after a comma") << "Cached web data \u2014 pages, re"
+                                       << "Cached web data \u2014 pages" + e;
+        QTest::newRow("before a dash") << "Cached web data \u2014 pa"
+                                       << "Cached web data" + e;
+        QTest::newRow("one word") << "Cached w"
+                                  << "Cached" + e;
+    }
+    void elidedLabelStopsAfterAWord()
+    {
+        QFETCH(QString, room);
+        QFETCH(QString, shown);
+        ElidedLabel label(QStringLiteral("Cached web data \u2014 pages, rebuilt"));
+        label.setElidesAtWords(true);
+        label.resize(QFontMetrics(label.font()).horizontalAdvance(room), 20);
+        QCOMPARE(label.displayedText(), shown);
+        // Narrower than its first word: cut as at its end, never wider than it is.
+        label.resize(QFontMetrics(label.font()).horizontalAdvance(QStringLiteral("Cac")), 20);
+        QVERIFY(label.displayedText().endsWith(QChar(0x2026)));
+        QVERIFY(QFontMetrics(label.font()).horizontalAdvance(label.displayedText()) <= label.width());
+    }
+
     // A wrapping line drops nothing: every letter of a long message is on one of its lines, a path
     // wider than a line broken inside it and the words around it between words; the line is as
     // tall as its lines, in a layout of a fixed width too, and hovering it still shows the whole.

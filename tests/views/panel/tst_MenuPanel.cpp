@@ -695,6 +695,50 @@ private Q_SLOTS:
         f.finishAllSizes(0);
     }
 
+    // With nothing being measured, the size column is as wide as the widest size shown (at least
+    // 62 points), not as the widest size there could be: the names have the rest of the row.
+    // While anything is measured it takes the widest size again; the rows stay in line throughout.
+    void namesTakeTheRoomTheSizesLeave()
+    {
+        ModelFixture f;
+        auto model = developerModel(f);
+        Windows windows;
+        QWidget host;
+        MenuPanelView& panel = hostedPanel(host, *model, windows, &f.clock);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QList<TargetState> measured = model->targets();
+        for (TargetState& t : measured) {
+            t.size = 39'000'000;
+            t.isScanning = false;
+        }
+        model->setTargets(withState(measured, "trash", 1'070'000'000, false));
+        settle();
+        const QList<TargetRowView*> rows = panel.rows();
+        QVERIFY(rows.size() >= 3);
+        const QFontMetrics sizeFont(Style::font(Style::Text::callout, QFont::Medium));
+        const int widest = std::max(Style::metric(62), sizeFont.horizontalAdvance(QStringLiteral("1.07 GB")));
+        auto nameRoom = [&] { return rows.constFirst()->findChild<QWidget*>("targetName")->width(); };
+        auto inLine = [&] {
+            for (TargetRowView* r : rows)
+                if (r->infoButton()->x() != rows.constFirst()->infoButton()->x())
+                    return false;
+            return true;
+        };
+        for (TargetRowView* r : rows)
+            QVERIFY2(std::abs(r->sizeColumnWidth() - widest) <= 1, qPrintable(QString::number(r->sizeColumnWidth())));
+        QVERIFY(inLine());
+        const int roomMeasured = nameRoom();
+
+        model->setTargets(withState(model->targets(), "chrome", 2'000'000, true));
+        settle();
+        for (TargetRowView* r : rows)
+            QCOMPARE(r->sizeColumnWidth(), TargetRowView::widestSizeColumn());
+        QVERIFY(inLine());
+        QVERIFY2(roomMeasured - nameRoom() >= TargetRowView::widestSizeColumn() - widest - 1,
+                 qPrintable(QStringLiteral("%1 measured, %2 measuring").arg(roomMeasured).arg(nameRoom())));
+    }
+
     // Tab follows the panel from top to bottom: rescan, the list, then the footer; every stop
     // shows a ring.
     void tabFollowsTheLayout_data()
