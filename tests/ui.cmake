@@ -39,7 +39,8 @@ set_tests_properties(render_same_twice PROPERTIES LABELS "ui" TIMEOUT 300 ENVIRO
 # longer.
 set(screenfit_german_rows)
 foreach(row "panel window" "panel window, developer mode" "panel under the icon"
-        "panel under the icon, developer mode" "welcome, page 1" "welcome, page 2" "welcome, page 3"
+        "panel under the icon, developer mode" "panel window, developer mode, warning"
+        "panel under the icon, warning" "welcome, page 1" "welcome, page 2" "welcome, page 3"
         "welcome, page 4")
   list(APPEND screenfit_german_rows "windowFitsTheScreen:${row}")
 endforeach()

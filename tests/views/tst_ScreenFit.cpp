@@ -14,12 +14,15 @@
 #include "platform/ui/StatusItem.h"
 #include "services/AppSettings.h"
 #include "views/Windows.h"
+#include "views/components/ElidedLabel.h"
 #include "views/components/ScreenFit.h"
 #include "views/diskmap/DiskMapView.h"
 #include "views/largefiles/LargeFilesView.h"
 #include "views/onboarding/OnboardingView.h"
 #include "views/onboarding/OnboardingVisuals.h"
 #include "views/panel/MenuBarExtra.h"
+#include "views/panel/MenuPanelView.h"
+#include "views/panel/TargetRowView.h"
 #include "views/projectcleanup/ProjectCleanupView.h"
 
 #include <QAbstractButton>
@@ -29,6 +32,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -218,6 +222,53 @@ class tst_ScreenFit : public QObject {
         }
     }
 
+    // The panel on this screen: its list shows at least three whole rows (all of them when it
+    // has fewer), and its status can be read whole: in sight, or scrolled through in its own
+    // area, which shows a line of it at least. Where the screen has no room for both, the
+    // warning's first line comes first, then the three rows, then the rest of the warning.
+    void checkPanel(MenuPanelView* panel)
+    {
+        QVERIFY(panel);
+        QAbstractScrollArea* list = panel->showsSectionedList()
+            ? panel->targetScrollArea()
+            : panel->findChild<QAbstractScrollArea*>("simpleListScroll");
+        QVERIFY(list);
+        QList<QWidget*> rows;
+        if (panel->showsSectionedList())
+            for (TargetRowView* r : panel->rows())
+                rows << r;
+        else
+            for (SimpleGroupRow* r : panel->groupRows())
+                rows << r;
+        const QRect view = list->viewport()->rect();
+        int whole = 0;
+        for (QWidget* r : std::as_const(rows))
+            if (view.contains(QRect(r->mapTo(list->viewport(), QPoint(0, 0)), r->size())))
+                ++whole;
+        qInfo().noquote()
+            << QStringLiteral("%1 of %2 rows whole, list %3 high").arg(whole).arg(rows.size()).arg(view.height());
+        const qsizetype wanted = std::min<qsizetype>(3, rows.size());
+        const bool warning = panel->statusText().has_value();
+        if (!warning) {
+            QVERIFY2(whole >= wanted, qPrintable(QStringLiteral("%1 whole rows in sight").arg(whole)));
+            return;
+        }
+        auto* status = panel->findChild<QAbstractScrollArea*>("statusScroll");
+        auto* line = panel->findChild<ElidedLabel*>("statusLine");
+        QVERIFY(status && line);
+        const int lineHeight = line->fontMetrics().lineSpacing();
+        const int needed = line->heightForWidth(line->width());
+        const int shown = status->viewport()->height();
+        qInfo().noquote() << QStringLiteral("warning %1 of %2 px in sight").arg(shown).arg(needed);
+        QVERIFY2(shown >= lineHeight, "not a line of the warning is in sight");
+        QVERIFY2(shown + status->verticalScrollBar()->maximum() >= needed, "the warning can't be read to its end");
+        QVERIFY(whole >= 1);
+        if (whole < wanted)
+            QVERIFY2(shown <= lineHeight + 1, "rows given up while the warning has more than a line");
+        if (shown < needed)
+            QVERIFY2(whole <= wanted, "the warning scrolls while the list keeps more than three rows");
+    }
+
     // With DUSTLET_TEST_PICTURES set to a folder, each window as the screen shows it goes there.
     void picture(QWidget* window, const QString& suffix)
     {
@@ -298,6 +349,9 @@ private Q_SLOTS:
         QTest::newRow("panel window, developer mode") << "panel" << true << false << panel;
         QTest::newRow("panel under the icon") << "popup" << false << true << panel;
         QTest::newRow("panel under the icon, developer mode") << "popup" << true << true << panel;
+        // After a cleanup that failed in part: a warning of several lines above the total.
+        QTest::newRow("panel window, developer mode, warning") << "panel:warning" << true << false << panel;
+        QTest::newRow("panel under the icon, warning") << "popup:warning" << false << true << panel;
         struct Tool {
             const char* window;
             bool developerMode;
@@ -340,6 +394,11 @@ private Q_SLOTS:
         const QString id = window.section(QLatin1Char(':'), 0, 0);
         const QString then = window.section(QLatin1Char(':'), 1);
         MenuBarExtra& extra = app->menuBarExtra();
+        if (then == QLatin1String("warning"))
+            app->model().setStatusFailure(
+                QStringLiteral("Freed 1.2 GB total; couldn't clean up: App cache files: Not moved to the Trash: "
+                               "~/.cache/thumbnails/large/0a1b2c3d4e5f.png (Permission denied); Trash: 3 items stay"));
+        auto cleared = qScopeGuard([this] { app->model().setStatusMessage(std::nullopt); });
 
         QWidget* w = nullptr;
         if (id == QLatin1String("panel")) {
@@ -424,6 +483,11 @@ private Q_SLOTS:
         picture(w, QStringLiteral("-then"));
         checkFits(w, inSight);
 
+        if (id == QLatin1String("panel") || id == QLatin1String("popup")) {
+            checkPanel(w->findChild<MenuPanelView*>());
+            if (QTest::currentTestFailed())
+                return;
+        }
         if (id == QLatin1String("welcome")) {
             checkWelcomePage(w->findChild<OnboardingView*>());
             if (QTest::currentTestFailed())

@@ -1,5 +1,7 @@
 #include "views/components/FitScrollArea.h"
 
+#include "views/components/FocusRing.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
@@ -27,6 +29,16 @@ void FitScrollArea::setNaturalHeight(std::optional<int> height)
         return;
     m_natural = height;
     updateGeometry();
+}
+
+void FitScrollArea::setTabStopWhileScrolling(const QColor& ringColor, qreal ringRadius)
+{
+    FocusRing::attach(this, {.outset = 0, .radius = ringRadius, .color = ringColor});
+    auto follow = [this] { setFocusPolicy(verticalScrollBar()->maximum() > 0 ? Qt::TabFocus : Qt::NoFocus); };
+    follow();
+    if (!m_followsScrolling)
+        connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, follow);
+    m_followsScrolling = true;
 }
 
 void FitScrollArea::setLeastHeight(int height)

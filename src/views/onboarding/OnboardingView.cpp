@@ -22,7 +22,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -231,10 +230,6 @@ OnboardingView::OnboardingView(AppModel& model, AppSettings& settings, std::func
     auto* pageScroll = new FitScrollArea(pageBox);
     pageScroll->setObjectName(QStringLiteral("pageScroll"));
     pageScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    // A Tab stop (with its ring) only while the page scrolls: the keys then scroll its text.
-    pageScroll->setFocusPolicy(Qt::NoFocus);
-    connect(pageScroll->verticalScrollBar(), &QScrollBar::rangeChanged, pageScroll,
-            [pageScroll](int, int max) { pageScroll->setFocusPolicy(max > 0 ? Qt::TabFocus : Qt::NoFocus); });
     m_pageScroll = pageScroll;
     m_pageArea = new QWidget(pageScroll);
     m_pageLayout = column(m_pageArea, 0);
@@ -280,6 +275,8 @@ OnboardingView::OnboardingView(AppModel& model, AppSettings& settings, std::func
 }
 
 OnboardingView::~OnboardingView() = default;
+
+QAbstractScrollArea* OnboardingView::pageScrollArea() const { return m_pageScroll; }
 
 void OnboardingView::setGrainSeed(quint32 seed) { m_card->setGrainSeed(seed); }
 
@@ -341,7 +338,8 @@ void OnboardingView::styleFocusRings()
     const QColor color = focusRingColor();
     for (QWidget* control : {static_cast<QWidget*>(m_back), static_cast<QWidget*>(m_skip)})
         FocusRing::attach(control, {.outset = 0, .radius = 4, .color = color});
-    FocusRing::attach(m_pageScroll, {.outset = 0, .radius = qreal(m(10)), .color = color});
+    // The page is a Tab stop while it scrolls: the keys then scroll its text.
+    m_pageScroll->setTabStopWhileScrolling(color, m(10));
     // Around a filled button, a switch and a card, off their edge: their accent fill and border
     // would hide a ring on it.
     for (QWidget* control : {static_cast<QWidget*>(m_continue), static_cast<QWidget*>(m_getStarted)})

@@ -14,6 +14,7 @@ class ChoiceCard;
 class OnboardingCard;
 class QAbstractButton;
 class QAbstractScrollArea;
+class FitScrollArea;
 class QLabel;
 class QVariantAnimation;
 class QVBoxLayout;
@@ -81,7 +82,7 @@ public:
     AuroraBackground* aurora() const { return m_aurora; }
     OnboardingCard* card() const { return m_card; }
     QWidget* page() const { return m_page; }
-    QAbstractScrollArea* pageScrollArea() const { return m_pageScroll; }
+    QAbstractScrollArea* pageScrollArea() const;
     // The switches of the page shown (none on other pages): the Trash switch, the optional rows'.
     ToggleSwitch* trashSwitch() const { return m_trashSwitch; }
     QList<ToggleSwitch*> extraSwitches() const;
@@ -148,7 +149,7 @@ private:
     AuroraBackground* m_aurora = nullptr;
     OnboardingCard* m_card = nullptr;
     QWidget* m_controls = nullptr;
-    QAbstractScrollArea* m_pageScroll = nullptr;
+    FitScrollArea* m_pageScroll = nullptr;
     QWidget* m_pageArea = nullptr;
     QVBoxLayout* m_pageLayout = nullptr;
     QPointer<QWidget> m_page;

@@ -14,6 +14,7 @@
 #include "views/components/FitScrollArea.h"
 #include "views/components/FocusRing.h"
 #include "views/components/ProgressSpinner.h"
+#include "views/components/ScreenFit.h"
 #include "views/components/Style.h"
 #include "views/components/Symbol.h"
 #include "views/panel/TargetRowView.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -309,6 +311,20 @@ public:
         pinHeaders();
     }
 
+    // From the top of the list to the foot of its `count`-th row, section headers included (the
+    // whole list when it has fewer rows).
+    int heightThroughRows(int count) const
+    {
+        int seen = 0;
+        for (const Placed& p : m_placed) {
+            const int here = int(p.rows.size());
+            if (seen + here >= count)
+                return p.top + headerHeight() + rowHeight() * (count - seen);
+            seen += here;
+        }
+        return m_placed.isEmpty() ? 0 : m_placed.constLast().top + m_placed.constLast().height;
+    }
+
     TargetRowView* row(const QString& id) const { return m_rows.value(id); }
     QWidget* header(CleanupCategory c) const { return m_headers.value(int(c)); }
     QList<TargetRowView*> orderedRows() const
@@ -392,12 +408,15 @@ MenuPanelView::MenuPanelView(AppModel& model, Windows& windows, Clock* clock, QW
     simpleLayout->setSpacing(0);
     m_simpleScroll->setWidget(m_simple);
     m_simpleScroll->setLeastHeight(rowHeight() + Style::metric(8));
+    // Not a stop of Tab itself: the controls of its rows are, and it scrolls to each.
+    m_simpleScroll->setFocusPolicy(Qt::NoFocus);
     column->addWidget(m_simpleScroll);
 
     m_scroll = new FitScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("targetList"));
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setLeastHeight(headerHeight() + rowHeight());
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_sections = new SectionList(
         m_model,
         [this](const QString& id) {
@@ -422,6 +441,12 @@ MenuPanelView::MenuPanelView(AppModel& model, Windows& windows, Clock* clock, QW
     connect(&m_model, &AppModel::changed, this, queue);
     connect(&m_model.settings(), &AppSettings::settingChanged, this, queue);
 
+    // What the short layout saves over the full one, measured once on its fixed parts.
+    const int fullHeight = m_headerBlock->sizeHint().height() + m_footerBlock->sizeHint().height();
+    applyCompact(true);
+    m_compactSaving = fullHeight - m_headerBlock->sizeHint().height() - m_footerBlock->sizeHint().height();
+    applyCompact(false);
+
     update_();
 }
 
@@ -430,18 +455,23 @@ MenuPanelView::~MenuPanelView() = default;
 QWidget* MenuPanelView::makeHeader()
 {
     auto* block = new QWidget(this);
+    m_headerBlock = block;
     auto* column = new QVBoxLayout(block);
+    m_headerColumn = column;
     column->setContentsMargins(Style::metric(16), Style::metric(14), Style::metric(16), Style::metric(14));
     column->setSpacing(Style::metric(12));
 
     auto* row = new QHBoxLayout;
+    m_headerRow = row;
     row->setSpacing(Style::metric(2));
     auto* title = new QHBoxLayout;
     title->setSpacing(Style::metric(6));
-    title->addWidget(new SymbolView(QStringLiteral("sparkles"), Style::pixelSize(Style::Text::headline) + 2,
-                                    Style::accent(), block));
-    title->addWidget(
-        makePlainLabel(QStringLiteral("Dustlet"), Style::font(Style::Text::headline), Style::primary(), block));
+    m_titleSymbol =
+        new SymbolView(QStringLiteral("sparkles"), Style::pixelSize(Style::Text::headline) + 2, Style::accent(), block);
+    title->addWidget(m_titleSymbol);
+    m_titleLabel =
+        makePlainLabel(QStringLiteral("Dustlet"), Style::font(Style::Text::headline), Style::primary(), block);
+    title->addWidget(m_titleLabel);
     row->addLayout(title);
     row->addStretch(1);
     m_freshness = makePlainLabel(QString(), Style::font(Style::Text::caption2), Style::tertiary(), block);
@@ -487,12 +517,17 @@ QToolButton* MenuPanelView::makeToolButton(const QString& title, const QString& 
 QWidget* MenuPanelView::makeFooter()
 {
     auto* block = new QWidget(this);
+    m_footerBlock = block;
     auto* column = new QVBoxLayout(block);
+    m_footerColumn = column;
     column->setContentsMargins(Style::metric(16), Style::metric(12), Style::metric(16), Style::metric(12));
     column->setSpacing(Style::metric(10));
 
-    // Status line.
-    m_status = new QWidget(block);
+    // Status line: whole where there is room, else scrolling in what there is.
+    m_statusScroll = new FitScrollArea(block);
+    m_statusScroll->setObjectName(QStringLiteral("statusScroll"));
+    m_statusScroll->setTabStopWhileScrolling();
+    m_status = new QWidget(m_statusScroll);
     auto* statusRow = new QHBoxLayout(m_status);
     statusRow->setContentsMargins(0, 0, 0, 0);
     statusRow->setSpacing(Style::metric(5));
@@ -504,10 +539,14 @@ QWidget* MenuPanelView::makeFooter()
     m_statusLabel = makeStatusLine(Style::secondary(), m_status);
     m_statusLabel->setObjectName(QStringLiteral("statusLine"));
     statusRow->addWidget(m_statusLabel, 1);
-    column->addWidget(m_status);
+    m_statusScroll->setWidget(m_status);
+    m_status->setAutoFillBackground(false);
+    m_statusScroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(m_statusScroll);
 
     // Total line, on one baseline.
     auto* totalRow = new QHBoxLayout;
+    m_totalRow = totalRow;
     totalRow->setSpacing(Style::metric(6));
     m_total = makePlainLabel(QString(), Style::font(Style::Text::title2, QFont::DemiBold), Style::primary(), block);
     m_total->setObjectName(QStringLiteral("total"));
@@ -676,8 +715,124 @@ void MenuPanelView::rescan()
 void MenuPanelView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The room the window gives it: what holds it to the screen says, and says again when the
+    // screen or the window's place changes.
+    if (!m_holder) {
+        for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+            if (auto* holder = qobject_cast<ScreenFit::Holder*>(p)) {
+                m_holder = holder;
+                connect(holder, &ScreenFit::Holder::limitChanged, this, &MenuPanelView::queueFit);
+                break;
+            }
+    }
     m_model.start();
     update_();
+}
+
+void MenuPanelView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    queueFit();
+}
+
+int MenuPanelView::room() const { return m_holder ? m_holder->limit().height() : QWIDGETSIZE_MAX; }
+
+int MenuPanelView::listNeeds() const
+{
+    // Three whole rows (with the section headers above them), or the whole list when shorter.
+    constexpr int kRows = 3;
+    if (m_model.settings().developerMode())
+        return std::min(m_scroll->sizeHint().height(), m_sections->heightThroughRows(kRows));
+    const int padding = 2 * Style::metric(4);
+    return std::min(m_simpleScroll->sizeHint().height(), padding + kRows * rowHeight());
+}
+
+int MenuPanelView::statusHeight() const
+{
+    // The message wrapped in the footer's width (the panel's width is fixed).
+    const int width = Style::metric(kWidth) - 2 * Style::metric(16);
+    return m_status->hasHeightForWidth() ? m_status->heightForWidth(width) : m_status->sizeHint().height();
+}
+
+void MenuPanelView::queueFit()
+{
+    if (m_fitQueued)
+        return;
+    m_fitQueued = true;
+    QMetaObject::invokeMethod(
+        this, [this] { fitHeight(); }, Qt::QueuedConnection);
+}
+
+void MenuPanelView::fitHeight()
+{
+    m_fitQueued = false;
+    if (!isVisible())
+        return;
+    layout()->activate();
+    const bool developer = m_model.settings().developerMode();
+    FitScrollArea* list = developer ? m_scroll : m_simpleScroll;
+    const bool hasStatus = !m_statusScroll->isHidden();
+    const int whole = hasStatus ? statusHeight() : 0;
+    const int gap = hasStatus ? m_footerColumn->spacing() : 0;
+    const int statusPart = hasStatus ? m_statusScroll->height() + gap : 0;
+    // The fixed parts as laid out now: header, dividers, the footer's buttons.
+    const int fixed = height() - list->height() - statusPart;
+    const int listNeed = listNeeds();
+    // The full layout with three rows and the whole status: else the short one.
+    m_fullNeeds =
+        (m_compact ? fixed + m_compactSaving : fixed) + listNeed + (hasStatus ? whole + Style::metric(10) : 0);
+    const bool compact = room() < m_fullNeeds;
+    if (compact != m_compact) {
+        applyCompact(compact);
+        queueFit(); // measured again once laid out
+        return;
+    }
+    // What the list and the status share: the list keeps its rows, the status what is left (at
+    // least a line, scrolling), and the list takes the rest.
+    const int room = height() - fixed - gap;
+    const int line = hasStatus ? QFontMetrics(Style::font(Style::Text::caption)).lineSpacing() : 0;
+    const int oneRow = developer ? headerHeight() + rowHeight() : rowHeight() + 2 * Style::metric(4);
+    const int listLeast = std::min(listNeed, std::max(oneRow, room - line));
+    list->setLeastHeight(listLeast);
+    if (hasStatus) {
+        m_statusScroll->setNaturalHeight(whole);
+        m_statusScroll->setLeastHeight(std::clamp(room - listLeast, std::min(line, whole), whole));
+    }
+    placeCleanUpSpinner();
+}
+
+void MenuPanelView::applyCompact(bool compact)
+{
+    m_compact = compact;
+    // The header: one row with a smaller ring at its start, the title left out.
+    const int headerPad = Style::metric(compact ? 8 : 14);
+    m_headerColumn->setContentsMargins(Style::metric(16), headerPad, Style::metric(16), headerPad);
+    m_titleSymbol->setVisible(!compact);
+    m_titleLabel->setVisible(!compact);
+    if (compact) {
+        m_headerColumn->removeWidget(m_ring);
+        m_headerRow->insertWidget(0, m_ring, 1);
+    } else {
+        m_headerRow->removeWidget(m_ring);
+        m_headerColumn->addWidget(m_ring);
+    }
+    m_ring->setCompact(compact);
+    // The footer: closer together, "Clean up" beside the total.
+    const int footerPad = Style::metric(compact ? 8 : 12);
+    m_footerColumn->setContentsMargins(Style::metric(16), footerPad, Style::metric(16), footerPad);
+    m_footerColumn->setSpacing(Style::metric(compact ? 6 : 10));
+    constexpr int kCleanUpIndex = 2; // under the status and the total line
+    constexpr int kTotalStretch = 2; // the space after the total
+    if (compact) {
+        m_footerColumn->removeWidget(m_cleanUp);
+        m_totalRow->addWidget(m_cleanUp, 1);
+        m_totalRow->setStretch(kTotalStretch, 0);
+    } else {
+        m_totalRow->removeWidget(m_cleanUp);
+        m_footerColumn->insertWidget(kCleanUpIndex, m_cleanUp);
+        m_totalRow->setStretch(kTotalStretch, 1);
+    }
+    updateGeometry();
 }
 
 void MenuPanelView::scheduleUpdate()
@@ -708,6 +863,7 @@ void MenuPanelView::update_()
     updateFooter();
     updateToolMenu();
     updateTabOrder();
+    queueFit();
 }
 
 QList<QWidget*> MenuPanelView::focusChain() const
@@ -717,7 +873,7 @@ QList<QWidget*> MenuPanelView::focusChain() const
         chain << r->checkBox();
     for (TargetRowView* r : m_sections->orderedRows())
         chain << r->checkBox() << r->infoButton() << r->cleanButton();
-    chain << m_cleanUp;
+    chain << m_statusScroll << m_cleanUp;
     for (const Tool& t : kTools)
         if (QToolButton* tool = m_tools.value(QString::fromLatin1(t.key)))
             chain << tool;
@@ -770,8 +926,12 @@ void MenuPanelView::updateTargetList()
 void MenuPanelView::updateFooter()
 {
     const std::optional<QString> status = m_model.statusMessage();
-    m_status->setVisible(status.has_value());
+    m_statusScroll->setVisible(status.has_value());
     m_statusLabel->setText(status.value_or(QString()));
+    // Whole, unless the short layout has held it to less (fitHeight).
+    const int whole = statusHeight();
+    m_statusScroll->setNaturalHeight(whole);
+    m_statusScroll->setLeastHeight(m_compact ? std::min(m_statusScroll->leastHeight(), whole) : whole);
     m_statusLabel->setToolTip(plainToolTip(status.value_or(QString())));
     // A failure does not carry the tick of a success.
     m_statusSymbol->setName(m_model.statusIsFailure() ? QStringLiteral("exclamationmark.triangle.fill")
@@ -792,6 +952,11 @@ void MenuPanelView::updateFooter()
         }
         m_cleanUpSpinner->setVisible(cleaning);
     }
+    placeCleanUpSpinner();
+}
+
+void MenuPanelView::placeCleanUpSpinner()
+{
     m_cleanUpSpinner->move((m_cleanUp->width() - m_cleanUpSpinner->width()) / 2,
                            (m_cleanUp->height() - m_cleanUpSpinner->height()) / 2);
 }
@@ -844,7 +1009,7 @@ QString MenuPanelView::totalText() const { return m_total->text(); }
 
 std::optional<QString> MenuPanelView::statusText() const
 {
-    if (m_status->isHidden())
+    if (m_statusScroll->isHidden())
         return std::nullopt;
     return m_statusLabel->text();
 }

@@ -5,6 +5,7 @@
 #include "views/Windows.h"
 #include "views/components/ElidedLabel.h"
 #include "views/components/FocusRing.h"
+#include "views/components/ScreenFit.h"
 #include "views/components/Style.h"
 #include "views/components/Symbol.h"
 #include "views/panel/MenuPanelView.h"
@@ -737,6 +738,107 @@ private Q_SLOTS:
         QVERIFY(inLine());
         QVERIFY2(roomMeasured - nameRoom() >= TargetRowView::widestSizeColumn() - widest - 1,
                  qPrintable(QStringLiteral("%1 measured, %2 measuring").arg(roomMeasured).arg(nameRoom())));
+    }
+
+    // Held to a short room (a large font on a small screen), the panel keeps three whole rows of
+    // its list: the header gives way (one row, a smaller ring, no title) and "Clean up" goes
+    // beside the total. A long warning is read whole where there is room, and scrolls where
+    // there is not, keeping a line in sight and the rows. Given the room again, the full layout
+    // comes back.
+    void shortRoomKeepsThreeRowsAndTheWarning_data()
+    {
+        QTest::addColumn<bool>("developer");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<bool>("warning");
+        QTest::addColumn<bool>("wholeWarning");
+        QTest::newRow("developer list") << true << 400 << false << false;
+        QTest::newRow("developer list, warning") << true << 470 << true << true;
+        QTest::newRow("developer list, warning, shorter") << true << 370 << true << false;
+        QTest::newRow("groups, warning") << false << 400 << true << true;
+    }
+    void shortRoomKeepsThreeRowsAndTheWarning()
+    {
+        QFETCH(bool, developer);
+        QFETCH(int, room);
+        QFETCH(bool, warning);
+        QFETCH(bool, wholeWarning);
+        ModelFixture f;
+        auto model = developer ? developerModel(f) : f.makeModel();
+        if (warning)
+            model->setStatusFailure(
+                QStringLiteral("Freed 1.2 GB total; couldn't clean up: App cache files: Not moved to the Trash: "
+                               "~/.cache/thumbnails/large/0a1b2c3d4e5f.png (Permission denied); Trash: 3 items stay"));
+        Windows windows;
+        // As the tray's panel is held: a window of the panel's size, no taller than the room.
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        auto* panel = new MenuPanelView(*model, windows, &f.clock);
+        auto* holder = new ScreenFit::Holder(panel, &host);
+        layout->addWidget(holder);
+        holder->setLimit(QSize(2000, room));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        settle();
+        QVERIFY(host.height() <= room);
+        QVERIFY(panel->isCompact());
+        QAbstractScrollArea* list =
+            developer ? panel->targetScrollArea() : panel->findChild<QAbstractScrollArea*>("simpleListScroll");
+        QList<QWidget*> rows;
+        if (developer)
+            for (TargetRowView* r : panel->rows())
+                rows << r;
+        else
+            for (SimpleGroupRow* r : panel->groupRows())
+                rows << r;
+        int whole = 0;
+        for (QWidget* r : std::as_const(rows))
+            if (list->viewport()->rect().contains(QRect(r->mapTo(list->viewport(), QPoint(0, 0)), r->size())))
+                ++whole;
+        QVERIFY2(whole >= std::min<qsizetype>(3, rows.size()), qPrintable(QString::number(whole)));
+        // "Clean up" shares the total's line.
+        const QRect total(panel->findChild<QLabel*>("total")->mapTo(panel, QPoint(0, 0)),
+                          panel->findChild<QLabel*>("total")->size());
+        const QRect cleanUp(panel->cleanUpButton()->mapTo(panel, QPoint(0, 0)), panel->cleanUpButton()->size());
+        QVERIFY(cleanUp.top() < total.bottom() && cleanUp.bottom() > total.top());
+        if (warning) {
+            auto* status = panel->findChild<QAbstractScrollArea*>("statusScroll");
+            auto* line = panel->findChild<ElidedLabel*>("statusLine");
+            const int needed = line->heightForWidth(line->width());
+            QVERIFY(needed >= 3 * line->fontMetrics().lineSpacing()); // a long one
+            QCOMPARE(status->viewport()->height() >= needed, wholeWarning);
+            QVERIFY(status->viewport()->height() >= line->fontMetrics().lineSpacing());
+            QVERIFY(status->viewport()->height() + status->verticalScrollBar()->maximum() >= needed);
+        }
+
+        // Tab reaches every control with its ring, each scrolled into sight, and the warning
+        // itself while it scrolls.
+        QApplication::setActiveWindow(&host);
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        panel->rescanButton()->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> visited;
+        while (visited.size() < 200) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* stop = QApplication::focusWidget();
+            if (visited.contains(stop))
+                break;
+            visited << stop;
+            QVERIFY2(FocusRing::isShown(stop), qPrintable(stop->objectName()));
+            for (QWidget* p = stop->parentWidget(); p && p != panel; p = p->parentWidget())
+                if (auto* area = qobject_cast<QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p)
+                    QVERIFY2(p->rect().contains(QRect(stop->mapTo(p, QPoint(0, 0)), stop->size())),
+                             qPrintable(stop->objectName() + QStringLiteral(" is out of sight")));
+        }
+        QVERIFY(visited.contains(panel->quitButton()));
+        QCOMPARE(visited.contains(panel->findChild<QAbstractScrollArea*>("statusScroll")), warning && !wholeWarning);
+        if (developer)
+            QVERIFY(visited.contains(panel->rows().constLast()->cleanButton()));
+
+        holder->setLimit(QSize(2000, 2000));
+        settle();
+        QVERIFY(!panel->isCompact());
+        QVERIFY(panel->cleanUpButton()->y() > panel->findChild<QLabel*>("total")->geometry().bottom());
     }
 
     // Tab follows the panel from top to bottom: rescan, the list, then the footer; every stop
