@@ -34,7 +34,13 @@ void FitScrollArea::setNaturalHeight(std::optional<int> height)
 void FitScrollArea::setTabStopWhileScrolling(const QColor& ringColor, qreal ringRadius)
 {
     FocusRing::attach(this, {.outset = 0, .radius = ringRadius, .color = ringColor});
-    auto follow = [this] { setFocusPolicy(verticalScrollBar()->maximum() > 0 ? Qt::TabFocus : Qt::NoFocus); };
+    auto follow = [this] {
+        const bool scrolls = verticalScrollBar()->maximum() > 0;
+        setFocusPolicy(scrolls ? Qt::TabFocus : Qt::NoFocus);
+        // Holding the focus when it stops scrolling (its content changed), it passes it on.
+        if (!scrolls && hasFocus())
+            focusNextChild();
+    };
     follow();
     if (!m_followsScrolling)
         connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, follow);

@@ -354,8 +354,9 @@ void OnboardingView::styleFocusRings()
 
 void OnboardingView::updateTabOrder()
 {
-    // Top to bottom as seen: the page (while it scrolls), its controls, then the buttons below.
-    QList<QWidget*> chain{m_pageScroll};
+    // Top to bottom as seen: the page's controls, then the buttons below. (The page itself is a
+    // stop too while it scrolls.)
+    QList<QWidget*> chain;
     if (m_page)
         for (QWidget* w : m_page->findChildren<QWidget*>())
             if (w->focusPolicy() & Qt::TabFocus)

@@ -28,7 +28,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -395,7 +394,8 @@ MenuPanelView::MenuPanelView(AppModel& model, Windows& windows, Clock* clock, QW
     column->setSpacing(0);
 
     column->addWidget(makeHeader());
-    column->addWidget(makeDivider(this));
+    m_dividers[0] = makeDivider(this);
+    column->addWidget(m_dividers[0]);
 
     // Both lists take their whole height, and scroll only when the panel would be taller than
     // the screen: then the header and the footer stay, and the list gives way.
@@ -429,7 +429,8 @@ MenuPanelView::MenuPanelView(AppModel& model, Windows& windows, Clock* clock, QW
             [this](int value) { m_sections->setScrollOffset(value); });
     column->addWidget(m_scroll);
 
-    column->addWidget(makeDivider(this));
+    m_dividers[1] = makeDivider(this);
+    column->addWidget(m_dividers[1]);
     column->addWidget(makeFooter());
 
     const auto queue = [this] { scheduleUpdate(); };
@@ -577,6 +578,7 @@ QWidget* MenuPanelView::makeFooter()
     sp.setColor(QPalette::Active, QPalette::WindowText, m_cleanUp->labelColor());
     m_cleanUpSpinner->setPalette(sp);
     m_cleanUpSpinner->hide();
+    m_cleanUp->installEventFilter(this); // the spinner stays centred as the button changes size
     column->addWidget(m_cleanUp);
 
     // Tools.
@@ -715,24 +717,36 @@ void MenuPanelView::rescan()
 void MenuPanelView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The room the window gives it: what holds it to the screen says, and says again when the
-    // screen or the window's place changes.
-    if (!m_holder) {
-        for (QWidget* p = parentWidget(); p; p = p->parentWidget())
-            if (auto* holder = qobject_cast<ScreenFit::Holder*>(p)) {
-                m_holder = holder;
-                connect(holder, &ScreenFit::Holder::limitChanged, this, &MenuPanelView::queueFit);
-                break;
-            }
-    }
     m_model.start();
     update_();
 }
 
-void MenuPanelView::resizeEvent(QResizeEvent* event)
+bool MenuPanelView::event(QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    queueFit();
+    // The room its window has: what holds it to the screen says, before the window shows and
+    // again when the screen or the window's place changes, so that the window comes up at the
+    // size it keeps.
+    if (event->type() == QEvent::ParentChange) {
+        ScreenFit::Holder* holder = nullptr;
+        for (QWidget* p = parentWidget(); p && !holder; p = p->parentWidget())
+            holder = qobject_cast<ScreenFit::Holder*>(p);
+        if (holder != m_holder) {
+            if (m_holder)
+                disconnect(m_holder, nullptr, this, nullptr);
+            m_holder = holder;
+            if (holder)
+                connect(holder, &ScreenFit::Holder::limitChanged, this, &MenuPanelView::fitHeight);
+            fitHeight();
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool MenuPanelView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_cleanUp && event->type() == QEvent::Resize)
+        placeCleanUpSpinner();
+    return QWidget::eventFilter(watched, event);
 }
 
 int MenuPanelView::room() const { return m_holder ? m_holder->limit().height() : QWIDGETSIZE_MAX; }
@@ -754,51 +768,59 @@ int MenuPanelView::statusHeight() const
     return m_status->hasHeightForWidth() ? m_status->heightForWidth(width) : m_status->sizeHint().height();
 }
 
+int MenuPanelView::fixedHeight() const
+{
+    // Header, footer and the dividers between them and the list, as they ask to be, without the
+    // status and the space above it.
+    int fixed = m_headerBlock->sizeHint().height() + m_footerBlock->sizeHint().height();
+    for (const QWidget* divider : m_dividers)
+        fixed += std::min(divider->sizeHint().height(), divider->maximumHeight());
+    if (!m_statusScroll->isHidden())
+        fixed -= m_statusScroll->sizeHint().height() + m_footerColumn->spacing();
+    return fixed;
+}
+
 void MenuPanelView::queueFit()
 {
     if (m_fitQueued)
         return;
     m_fitQueued = true;
     QMetaObject::invokeMethod(
-        this, [this] { fitHeight(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+        m_fitQueued = false;
+        fitHeight();
+        },
+        Qt::QueuedConnection);
 }
 
 void MenuPanelView::fitHeight()
 {
-    m_fitQueued = false;
-    if (!isVisible())
-        return;
-    layout()->activate();
     const bool developer = m_model.settings().developerMode();
     FitScrollArea* list = developer ? m_scroll : m_simpleScroll;
     const bool hasStatus = !m_statusScroll->isHidden();
     const int whole = hasStatus ? statusHeight() : 0;
-    const int gap = hasStatus ? m_footerColumn->spacing() : 0;
-    const int statusPart = hasStatus ? m_statusScroll->height() + gap : 0;
-    // The fixed parts as laid out now: header, dividers, the footer's buttons.
-    const int fixed = height() - list->height() - statusPart;
     const int listNeed = listNeeds();
-    // The full layout with three rows and the whole status: else the short one.
+    // The full layout with three rows and the whole status, where the room has that much; else
+    // the short one.
+    const int fixed = fixedHeight();
     m_fullNeeds =
         (m_compact ? fixed + m_compactSaving : fixed) + listNeed + (hasStatus ? whole + Style::metric(10) : 0);
     const bool compact = room() < m_fullNeeds;
-    if (compact != m_compact) {
+    if (compact != m_compact)
         applyCompact(compact);
-        queueFit(); // measured again once laid out
-        return;
-    }
-    // What the list and the status share: the list keeps its rows, the status what is left (at
-    // least a line, scrolling), and the list takes the rest.
-    const int room = height() - fixed - gap;
+    // What the list and the status share in the room: the status a line at least (it scrolls),
+    // then the list its rows, then the status the rest, then the list.
+    const int gap = hasStatus ? m_footerColumn->spacing() : 0;
+    const int shared = room() - fixedHeight() - gap;
     const int line = hasStatus ? QFontMetrics(Style::font(Style::Text::caption)).lineSpacing() : 0;
     const int oneRow = developer ? headerHeight() + rowHeight() : rowHeight() + 2 * Style::metric(4);
-    const int listLeast = std::min(listNeed, std::max(oneRow, room - line));
+    const int listLeast = std::min(listNeed, std::max(oneRow, shared - line));
     list->setLeastHeight(listLeast);
     if (hasStatus) {
         m_statusScroll->setNaturalHeight(whole);
-        m_statusScroll->setLeastHeight(std::clamp(room - listLeast, std::min(line, whole), whole));
+        m_statusScroll->setLeastHeight(std::clamp(shared - listLeast, std::min(line, whole), whole));
     }
-    placeCleanUpSpinner();
 }
 
 void MenuPanelView::applyCompact(bool compact)

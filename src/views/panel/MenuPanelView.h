@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
 class CleanActionButton;
@@ -141,7 +142,8 @@ public:
 
 protected:
     void showEvent(QShowEvent*) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class SectionList;
@@ -158,6 +160,7 @@ private:
     int room() const;
     int listNeeds() const;
     int statusHeight() const;
+    int fixedHeight() const;
     void queueFit();
     void fitHeight();
     void applyCompact(bool compact);
@@ -179,6 +182,7 @@ private:
     int m_fullNeeds = 0;
     QPointer<ScreenFit::Holder> m_holder;
     QWidget* m_headerBlock = nullptr;
+    std::array<QWidget*, 2> m_dividers{};
     QVBoxLayout* m_headerColumn = nullptr;
     QHBoxLayout* m_headerRow = nullptr;
     QWidget* m_titleSymbol = nullptr;
