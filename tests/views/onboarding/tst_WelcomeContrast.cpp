@@ -85,18 +85,7 @@ private Q_SLOTS:
     // Tab goes round every control of a page and the buttons under it; each one it lands on gets
     // a ring that changes at least as many pixels as the control's outline is long, each at 3:1
     // against what was there (the card, or the fill the control sits on).
-    void everyStopShowsItsRing_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<int>("fontPx");
-        QTest::addColumn<int>("page");
-        for (int page = 0; page <= OnboardingView::kLastStep; ++page) {
-            QTest::addRow("light, page %d", page + 1) << false << 0 << page;
-            QTest::addRow("dark, page %d", page + 1) << true << 0 << page;
-        }
-        QTest::addRow("light, 16 pt, page 2") << false << 21 << 1;
-        QTest::addRow("dark, 16 pt, page 3") << true << 21 << 2;
-    }
+    void everyStopShowsItsRing_data() { welcomePages_data(); }
     void everyStopShowsItsRing()
     {
         QFETCH(bool, dark);
