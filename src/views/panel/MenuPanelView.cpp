@@ -442,13 +442,14 @@ MenuPanelView::MenuPanelView(AppModel& model, Windows& windows, Clock* clock, QW
     connect(&m_model, &AppModel::changed, this, queue);
     connect(&m_model.settings(), &AppSettings::settingChanged, this, queue);
 
-    // What the short layout saves over the full one, measured once on its fixed parts.
-    const int fullHeight = m_headerBlock->sizeHint().height() + m_footerBlock->sizeHint().height();
-    applyCompact(true);
-    m_compactSaving = fullHeight - m_headerBlock->sizeHint().height() - m_footerBlock->sizeHint().height();
-    applyCompact(false);
-
     update_();
+
+    // What the short layout saves over the full one, measured once on its fixed parts as they
+    // show the model.
+    const int fullHeight = fixedHeight();
+    applyCompact(true);
+    m_compactSaving = fullHeight - fixedHeight();
+    applyCompact(false);
 }
 
 MenuPanelView::~MenuPanelView() = default;
