@@ -33,11 +33,30 @@ set_tests_properties(e2e_wayland PROPERTIES LABELS "e2e" TIMEOUT 180 SKIP_RETURN
 add_test(NAME render_same_twice COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/render/same_twice.sh $<TARGET_FILE:dustlet-render>)
 set_tests_properties(render_same_twice PROPERTIES LABELS "ui" TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 # The windows against a small screen: tst_ScreenFit runs at 1600 × 1000 with every length doubled
-# (a desktop font setting of 192 dpi); here again at 1280 × 800 with one and a half times, and on
-# both screens with a large application font instead (the largest on the smaller screen).
-foreach(screen "1280x800@144" "1600x1000@96,26px" "1280x800@96,20px" "1280x800@96,26px")
-  string(REGEX REPLACE "[^0-9a-z]+" "_" suffix "${screen}")
-  add_test(NAME tst_ScreenFit_${suffix} COMMAND tst_ScreenFit)
+# (a desktop font setting of 192 dpi); here again at 1280 × 800 with one and a half times and twice,
+# and on both screens with a large application font instead (the largest on the smaller screen);
+# the panel and the welcome flow on the smallest of them in German too (":de"), whose texts are
+# longer.
+set(screenfit_german_rows)
+foreach(row "panel window" "panel window, developer mode" "panel under the icon"
+        "panel under the icon, developer mode" "panel window, developer mode, warning"
+        "panel under the icon, warning" "welcome, page 1" "welcome, page 2" "welcome, page 3"
+        "welcome, page 4")
+  list(APPEND screenfit_german_rows "windowFitsTheScreen:${row}")
+endforeach()
+foreach(variant "1280x800@144" "1280x800@192" "1600x1000@96,26px" "1280x800@96,20px" "1280x800@96,26px"
+        "1280x800@192:de" "1280x800@96,26px:de")
+  string(REPLACE ":" ";" parts "${variant}")
+  list(GET parts 0 screen)
+  set(language "en")
+  set(rows)
+  list(LENGTH parts count)
+  if(count GREATER 1)
+    list(GET parts 1 language)
+    set(rows ${screenfit_german_rows})
+  endif()
+  string(REGEX REPLACE "[^0-9a-z]+" "_" suffix "${variant}")
+  add_test(NAME tst_ScreenFit_${suffix} COMMAND tst_ScreenFit ${rows})
   set_tests_properties(tst_ScreenFit_${suffix} PROPERTIES LABELS "ui" TIMEOUT 300
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;DUSTLET_TEST_SCREEN=${screen}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANGUAGE=${language};DUSTLET_TEST_SCREEN=${screen}")
 endforeach()

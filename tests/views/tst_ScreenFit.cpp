@@ -14,12 +14,15 @@
 #include "platform/ui/StatusItem.h"
 #include "services/AppSettings.h"
 #include "views/Windows.h"
+#include "views/components/ElidedLabel.h"
 #include "views/components/ScreenFit.h"
 #include "views/diskmap/DiskMapView.h"
 #include "views/largefiles/LargeFilesView.h"
 #include "views/onboarding/OnboardingView.h"
 #include "views/onboarding/OnboardingVisuals.h"
 #include "views/panel/MenuBarExtra.h"
+#include "views/panel/MenuPanelView.h"
+#include "views/panel/TargetRowView.h"
 #include "views/projectcleanup/ProjectCleanupView.h"
 
 #include <QAbstractButton>
@@ -29,7 +32,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -172,6 +178,97 @@ class tst_ScreenFit : public QObject {
         }
     }
 
+    // A welcome page on this screen: every text of it lies within the visible width of the page
+    // (never under the scroll bar) and has the room it needs to show whole; a page without
+    // controls shows all of it without scrolling; each control can be scrolled wholly into view.
+    void checkWelcomePage(OnboardingView* flow)
+    {
+        QAbstractScrollArea* scroll = flow->pageScrollArea();
+        QWidget* viewport = scroll->viewport();
+        QWidget* page = flow->page();
+        QVERIFY(page);
+        const bool hasControls = !page->findChildren<QAbstractButton*>().isEmpty();
+        const QScrollBar* bar = scroll->verticalScrollBar();
+        if (!hasControls)
+            QVERIFY2(bar->maximum() == 0,
+                     qPrintable(QStringLiteral("page %1 scrolls by %2").arg(flow->step() + 1).arg(bar->maximum())));
+        auto inView = [viewport](const QWidget* w) { return QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()); };
+        for (QLabel* l : page->findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(page) || l->text().isEmpty())
+                continue;
+            const QRect r = inView(l);
+            QVERIFY2(r.left() >= 0 && r.right() < viewport->width(),
+                     qPrintable(l->text() + QStringLiteral(" runs out of the page: ") + describe(r) + " in "
+                                + describe(viewport->rect())));
+            if (!hasControls)
+                QVERIFY2(viewport->rect().contains(r), qPrintable(l->text() + QStringLiteral(" is not in sight")));
+            // Wrapped: tall enough for its lines, and wide enough for its longest word.
+            QVERIFY2(l->width() >= l->minimumSizeHint().width(),
+                     qPrintable(l->text() + QStringLiteral(" loses letters")));
+            if (l->wordWrap())
+                QVERIFY2(l->height() >= l->heightForWidth(l->width()),
+                         qPrintable(l->text() + QStringLiteral(" loses lines")));
+        }
+        for (QAbstractButton* control : page->findChildren<QAbstractButton*>()) {
+            if (!control->isVisibleTo(page))
+                continue;
+            if (control->hasHeightForWidth())
+                QVERIFY2(control->height() >= control->heightForWidth(control->width()),
+                         qPrintable(control->accessibleName() + QStringLiteral(" loses lines")));
+            static_cast<QScrollArea*>(scroll)->ensureWidgetVisible(control);
+            QVERIFY2(viewport->rect().contains(inView(control)),
+                     qPrintable(control->accessibleName() + QStringLiteral(" can't be seen whole: ")
+                                + describe(inView(control)) + " in " + describe(viewport->rect())));
+        }
+    }
+
+    // The panel on this screen: its list shows at least three whole rows (all of them when it
+    // has fewer), and its status can be read whole: in sight, or scrolled through in its own
+    // area, which shows a line of it at least. Where the screen has no room for both, the
+    // warning's first line comes first, then the three rows, then the rest of the warning.
+    void checkPanel(MenuPanelView* panel)
+    {
+        QVERIFY(panel);
+        QAbstractScrollArea* list = panel->showsSectionedList()
+            ? panel->targetScrollArea()
+            : panel->findChild<QAbstractScrollArea*>("simpleListScroll");
+        QVERIFY(list);
+        QList<QWidget*> rows;
+        if (panel->showsSectionedList())
+            for (TargetRowView* r : panel->rows())
+                rows << r;
+        else
+            for (SimpleGroupRow* r : panel->groupRows())
+                rows << r;
+        const QRect view = list->viewport()->rect();
+        int whole = 0;
+        for (QWidget* r : std::as_const(rows))
+            if (view.contains(QRect(r->mapTo(list->viewport(), QPoint(0, 0)), r->size())))
+                ++whole;
+        qInfo().noquote()
+            << QStringLiteral("%1 of %2 rows whole, list %3 high").arg(whole).arg(rows.size()).arg(view.height());
+        const qsizetype wanted = std::min<qsizetype>(3, rows.size());
+        const bool warning = panel->statusText().has_value();
+        if (!warning) {
+            QVERIFY2(whole >= wanted, qPrintable(QStringLiteral("%1 whole rows in sight").arg(whole)));
+            return;
+        }
+        auto* status = panel->findChild<QAbstractScrollArea*>("statusScroll");
+        auto* line = panel->findChild<ElidedLabel*>("statusLine");
+        QVERIFY(status && line);
+        const int lineHeight = line->fontMetrics().lineSpacing();
+        const int needed = line->heightForWidth(line->width());
+        const int shown = status->viewport()->height();
+        qInfo().noquote() << QStringLiteral("warning %1 of %2 px in sight").arg(shown).arg(needed);
+        QVERIFY2(shown >= lineHeight, "not a line of the warning is in sight");
+        QVERIFY2(shown + status->verticalScrollBar()->maximum() >= needed, "the warning can't be read to its end");
+        QVERIFY(whole >= 1);
+        if (whole < wanted)
+            QVERIFY2(shown <= lineHeight + 1, "rows given up while the warning has more than a line");
+        if (shown < needed)
+            QVERIFY2(whole <= wanted, "the warning scrolls while the list keeps more than three rows");
+    }
+
     // With DUSTLET_TEST_PICTURES set to a folder, each window as the screen shows it goes there.
     void picture(QWidget* window, const QString& suffix)
     {
@@ -252,6 +349,9 @@ private Q_SLOTS:
         QTest::newRow("panel window, developer mode") << "panel" << true << false << panel;
         QTest::newRow("panel under the icon") << "popup" << false << true << panel;
         QTest::newRow("panel under the icon, developer mode") << "popup" << true << true << panel;
+        // After a cleanup that failed in part: a warning of several lines above the total.
+        QTest::newRow("panel window, developer mode, warning") << "panel:warning" << true << false << panel;
+        QTest::newRow("panel under the icon, warning") << "popup:warning" << false << true << panel;
         struct Tool {
             const char* window;
             bool developerMode;
@@ -294,6 +394,11 @@ private Q_SLOTS:
         const QString id = window.section(QLatin1Char(':'), 0, 0);
         const QString then = window.section(QLatin1Char(':'), 1);
         MenuBarExtra& extra = app->menuBarExtra();
+        if (then == QLatin1String("warning"))
+            app->model().setStatusFailure(
+                QStringLiteral("Freed 1.2 GB total; couldn't clean up: App cache files: Not moved to the Trash: "
+                               "~/.cache/thumbnails/large/0a1b2c3d4e5f.png (Permission denied); Trash: 3 items stay"));
+        auto cleared = qScopeGuard([this] { app->model().setStatusMessage(std::nullopt); });
 
         QWidget* w = nullptr;
         if (id == QLatin1String("panel")) {
@@ -378,6 +483,16 @@ private Q_SLOTS:
         picture(w, QStringLiteral("-then"));
         checkFits(w, inSight);
 
+        if (id == QLatin1String("panel") || id == QLatin1String("popup")) {
+            checkPanel(w->findChild<MenuPanelView*>());
+            if (QTest::currentTestFailed())
+                return;
+        }
+        if (id == QLatin1String("welcome")) {
+            checkWelcomePage(w->findChild<OnboardingView*>());
+            if (QTest::currentTestFailed())
+                return;
+        }
         if (id == QLatin1String("welcome") || id == QLatin1String("popup") || id == QLatin1String("hint"))
             w->hide();
         else if (id != QLatin1String("panel"))

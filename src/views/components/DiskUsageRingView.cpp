@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -13,10 +14,14 @@
 #include <cmath>
 
 namespace {
-// The ring's lengths, scaled with the application font (it holds the percentage).
-int ringSize() { return Style::metric(68); }
-int strokeWidth() { return Style::metric(9); }
+// The ring's lengths, scaled with the application font (it holds the percentage); smaller where
+// height is short.
+int ringSize(bool compact) { return Style::metric(compact ? 44 : 68); }
+int gap(bool compact) { return Style::metric(compact ? 10 : 18); }
 } // namespace
+
+int DiskUsageRingView::ringDiameter() const { return ringSize(m_compact); }
+int DiskUsageRingView::strokeWidth() const { return Style::metric(m_compact ? 6 : 9); }
 
 DiskUsageRingView::Figures DiskUsageRingView::figures(const DiskInfo& disk)
 {
@@ -53,10 +58,12 @@ QColor DiskUsageRingView::color(Tint tint)
 DiskUsageRingView::DiskUsageRingView(const DiskInfo& disk, QWidget* parent) : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
+    m_row = row;
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(Style::metric(18));
+    row->setSpacing(gap(false));
     row->addStretch(1);
-    row->addSpacing(ringSize()); // the ring is painted into this space
+    m_ringSpace = new QSpacerItem(ringSize(false), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    row->addSpacerItem(m_ringSpace); // the ring is painted into this space
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Style::metric(2));
@@ -77,7 +84,7 @@ DiskUsageRingView::DiskUsageRingView(const DiskInfo& disk, QWidget* parent) : QW
     texts->addWidget(m_used);
     row->addLayout(texts);
     row->addStretch(1);
-    setMinimumHeight(ringSize());
+    setMinimumHeight(ringSize(false));
 
     m_animation = new QVariantAnimation(this);
     m_animation->setDuration(400);
@@ -91,6 +98,24 @@ DiskUsageRingView::DiskUsageRingView(const DiskInfo& disk, QWidget* parent) : QW
     m_figures = figures(disk);
     m_shown = m_figures.fraction;
     refreshTexts();
+}
+
+void DiskUsageRingView::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    m_row->setSpacing(gap(compact));
+    m_row->setStretch(0, compact ? 0 : 1); // at the leading edge
+    // (No spacing is laid beside a spacer: at the leading edge the gap is part of the space.)
+    m_ringSpace->changeSize(ringSize(compact) + (compact ? gap(compact) : 0), 0, QSizePolicy::Fixed,
+                            QSizePolicy::Minimum);
+    m_used->setVisible(!compact);
+    setMinimumHeight(ringSize(compact));
+    refreshTexts();
+    m_row->invalidate();
+    updateGeometry();
+    update();
 }
 
 void DiskUsageRingView::setDisk(const DiskInfo& disk)
@@ -119,21 +144,22 @@ void DiskUsageRingView::refreshTexts()
     m_free->setText(freeText());
     m_total->setText(totalText());
     m_used->setText(usedText());
+    setToolTip(m_compact ? usedText() : QString());
 }
 
 QSize DiskUsageRingView::sizeHint() const
 {
     const QSize texts = layout() ? layout()->sizeHint() : QSize();
-    return QSize(texts.width(), std::max(ringSize(), texts.height()));
+    return QSize(texts.width(), std::max(ringSize(m_compact), texts.height()));
 }
 
 void DiskUsageRingView::paintEvent(QPaintEvent*)
 {
     // The ring sits in the spacer left of the texts.
     const int textsLeft = m_free->geometry().left();
-    const int kRing = ringSize();
+    const int kRing = ringSize(m_compact);
     const int kStroke = strokeWidth();
-    const QRectF ring(textsLeft - Style::metric(18) - kRing, (height() - kRing) / 2.0, kRing, kRing);
+    const QRectF ring(textsLeft - gap(m_compact) - kRing, (height() - kRing) / 2.0, kRing, kRing);
     const QRectF arcRect = ring.adjusted(kStroke / 2.0, kStroke / 2.0, -kStroke / 2.0, -kStroke / 2.0);
 
     QPainter p(this);
@@ -150,14 +176,17 @@ void DiskUsageRingView::paintEvent(QPaintEvent*)
         p.drawArc(arcRect, 90 * 16, -int(std::round(m_shown * 360.0 * 16)));
     }
 
-    const QFont percentFont = Style::rounded(Style::Text::title3, QFont::DemiBold);
+    // The small ring has room for the percentage alone.
+    const QFont percentFont = Style::rounded(m_compact ? Style::Text::caption : Style::Text::title3, QFont::DemiBold);
     const QFont usedFont = Style::font(Style::Text::caption2);
     const QFontMetrics pm(percentFont), um(usedFont);
-    const qreal blockHeight = pm.height() + um.height();
+    const qreal blockHeight = pm.height() + (m_compact ? 0 : um.height());
     const qreal top = ring.center().y() - blockHeight / 2;
     p.setPen(Style::primary(palette()));
     p.setFont(percentFont);
     p.drawText(QRectF(ring.left(), top, ring.width(), pm.height()), Qt::AlignCenter, percentText());
+    if (m_compact)
+        return;
     p.setPen(Style::secondary(palette()));
     p.setFont(usedFont);
     p.drawText(QRectF(ring.left(), top + pm.height(), ring.width(), um.height()), Qt::AlignCenter, tr("used"));

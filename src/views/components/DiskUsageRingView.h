@@ -4,7 +4,9 @@
 #include <QColor>
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
+class QSpacerItem;
 class QVariantAnimation;
 
 // The disk ring of the panel header: how full the home volume is, with free, total and used.
@@ -28,6 +30,12 @@ public:
     void setDisk(const DiskInfo& disk);
     DiskInfo disk() const { return m_disk; }
 
+    // Where height is short: a smaller ring at the leading edge with the percentage alone in it,
+    // and beside it the free space and the total; the used figure moves into the tooltip.
+    void setCompact(bool compact);
+    bool isCompact() const { return m_compact; }
+    int ringDiameter() const;
+
     QString percentText() const;
     QString freeText() const;
     QString totalText() const;
@@ -42,9 +50,13 @@ protected:
 
 private:
     void refreshTexts();
+    int strokeWidth() const;
 
     DiskInfo m_disk;
     Figures m_figures;
+    bool m_compact = false;
+    QHBoxLayout* m_row = nullptr;
+    QSpacerItem* m_ringSpace = nullptr;
     double m_shown = 0;
     QVariantAnimation* m_animation;
     QLabel* m_free;

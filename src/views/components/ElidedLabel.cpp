@@ -51,6 +51,12 @@ void ElidedLabel::setElideMode(Qt::TextElideMode mode)
     update();
 }
 
+void ElidedLabel::setElidesAtWords(bool atWords)
+{
+    m_atWords = atWords;
+    update();
+}
+
 void ElidedLabel::setKeptPrefix(const QString& prefix)
 {
     m_kept = prefix;
@@ -109,7 +115,31 @@ QString ElidedLabel::displayedText() const
     const QString line = oneLine();
     if (m_wrap)
         return line;
-    const QString shown = fontMetrics().elidedText(line, m_mode, width());
+    const QFontMetrics fm = fontMetrics();
+    if (m_atWords) {
+        if (fm.horizontalAdvance(line) <= width())
+            return line;
+        // The longest run of whole words that fits with "…" after it, without the spaces, commas
+        // or dashes it ended on.
+        const QString ellipsis(QChar(0x2026));
+        QString best;
+        for (qsizetype space = line.indexOf(QLatin1Char(' ')); space > 0;
+             space = line.indexOf(QLatin1Char(' '), space + 1)) {
+            QString words = line.left(space);
+            while (!words.isEmpty()
+                   && (words.back().isSpace() || QStringLiteral(",;:-\u2013\u2014").contains(words.back())))
+                words.chop(1);
+            if (words.isEmpty())
+                continue;
+            if (fm.horizontalAdvance(words + ellipsis) > width())
+                break;
+            best = words;
+        }
+        if (!best.isEmpty())
+            return best + ellipsis;
+        return fm.elidedText(line, Qt::ElideRight, width());
+    }
+    const QString shown = fm.elidedText(line, m_mode, width());
     // The kept part stays whole: at its minimum width the metrics may round one letter short.
     if (m_mode == Qt::ElideRight && !m_kept.isEmpty() && line.startsWith(m_kept) && !shown.startsWith(m_kept))
         return line == m_kept ? line : m_kept + QChar(0x2026);

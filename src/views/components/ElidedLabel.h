@@ -15,6 +15,9 @@ public:
     QString text() const { return m_text; }
     void setText(const QString& text);
     void setElideMode(Qt::TextElideMode mode);
+    // Shortened at its end after the last whole word that fits ("Cached web content…"), not in
+    // the middle of a word; a first word too long for the width is cut as ElideRight cuts it.
+    void setElidesAtWords(bool atWords);
     // Never shortened to less than `prefix` followed by "…" (for a text shortened at its end that
     // starts with `prefix`): its minimum width keeps room for that much.
     void setKeptPrefix(const QString& prefix);
@@ -47,6 +50,7 @@ private:
 
     QString m_text;
     Qt::TextElideMode m_mode = Qt::ElideMiddle;
+    bool m_atWords = false;
     QString m_kept;
     std::optional<QColor> m_color;
     bool m_wrap = false;

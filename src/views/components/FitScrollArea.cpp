@@ -1,5 +1,8 @@
 #include "views/components/FitScrollArea.h"
 
+#include "views/components/FocusRing.h"
+
+#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 
@@ -12,6 +15,12 @@ FitScrollArea::FitScrollArea(QWidget* parent) : QScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // No taller than what it holds unless asked to fill (setSizePolicy).
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // A control inside that the keyboard reaches is scrolled into sight, also when it is reached
+    // from outside (Shift+Tab from the buttons under it); a click leaves the scrolling alone.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && widget() && widget()->isAncestorOf(now) && QGuiApplication::mouseButtons() == Qt::NoButton)
+            ensureWidgetVisible(now);
+    });
 }
 
 void FitScrollArea::setNaturalHeight(std::optional<int> height)
@@ -20,6 +29,22 @@ void FitScrollArea::setNaturalHeight(std::optional<int> height)
         return;
     m_natural = height;
     updateGeometry();
+}
+
+void FitScrollArea::setTabStopWhileScrolling(const QColor& ringColor, qreal ringRadius)
+{
+    FocusRing::attach(this, {.outset = 0, .radius = ringRadius, .color = ringColor});
+    auto follow = [this] {
+        const bool scrolls = verticalScrollBar()->maximum() > 0;
+        setFocusPolicy(scrolls ? Qt::TabFocus : Qt::NoFocus);
+        // Holding the focus when it stops scrolling (its content changed), it passes it on.
+        if (!scrolls && hasFocus())
+            focusNextChild();
+    };
+    follow();
+    if (!m_followsScrolling)
+        connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, follow);
+    m_followsScrolling = true;
 }
 
 void FitScrollArea::setLeastHeight(int height)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QScrollArea>
 
 #include <optional>
@@ -16,6 +17,10 @@ public:
     void setNaturalHeight(std::optional<int> height);
     // The least height it keeps (never more than it asks for).
     void setLeastHeight(int height);
+    int leastHeight() const { return m_least; }
+    // A Tab stop only while it has something to scroll (the arrow keys then scroll it), with a
+    // focus ring in `ringColor` (none: the usual); no stop while all it holds is in sight.
+    void setTabStopWhileScrolling(const QColor& ringColor = {}, qreal ringRadius = 4);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -28,4 +33,5 @@ private:
 
     std::optional<int> m_natural;
     int m_least = 0;
+    bool m_followsScrolling = false;
 };

@@ -227,8 +227,11 @@ Holder::Holder(QWidget* content, QWidget* parent)
 
 void Holder::setLimit(const QSize& limit)
 {
+    const bool changed = limit != m_limit;
     m_limit = limit;
     apply();
+    if (changed)
+        Q_EMIT limitChanged(limit);
 }
 
 bool Holder::event(QEvent* event)

@@ -37,12 +37,17 @@ QPoint inside(const QRect& frame, const QRect& area);
 // it (its scroll areas scroll). Below the limit the content's own limits hold: a window of a
 // fixed-size content keeps that size.
 class Holder : public QWidget {
+    Q_OBJECT
 public:
     explicit Holder(QWidget* content, QWidget* parent = nullptr);
 
     void setLimit(const QSize& limit);
     QSize limit() const { return m_limit; }
     QWidget* content() const { return m_content; }
+
+Q_SIGNALS:
+    // A content that lays itself out by the room it has follows this.
+    void limitChanged(QSize limit);
 
 protected:
     bool event(QEvent* event) override;

@@ -9,6 +9,7 @@
 #include "services/AppSettings.h"
 #include "views/components/CleanActionButton.h"
 #include "views/components/FitScrollArea.h"
+#include "views/components/FocusRing.h"
 #include "views/components/Labels.h"
 #include "views/components/ProgressSpinner.h"
 #include "views/components/Style.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -37,6 +39,7 @@ namespace {
 int m(double points) { return Style::metric(points); }
 
 constexpr qreal kRowFill = RowPanel::kLightFill;
+constexpr int kRingRoom = 5; // a focus ring 3 px off a control, 2 px wide
 constexpr qreal kTrashFill = 0.10; // the Trash row's fill of the accent colour
 
 // The flow's large titles and the revealed figure: the system font at a size of its own.
@@ -227,9 +230,13 @@ OnboardingView::OnboardingView(AppModel& model, AppSettings& settings, std::func
     auto* pageScroll = new FitScrollArea(pageBox);
     pageScroll->setObjectName(QStringLiteral("pageScroll"));
     pageScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_pageScroll = pageScroll;
     m_pageArea = new QWidget(pageScroll);
     m_pageLayout = column(m_pageArea, 0);
-    m_pageLayout->setContentsMargins(m(24), m(24), m(24), m(12));
+    // Part of the sides' margin belongs to each page: room for the focus ring around a control at
+    // its edge (a choice card).
+    const int side = std::max(0, m(24) - kRingRoom);
+    m_pageLayout->setContentsMargins(side, m(24), side, m(12));
     pageScroll->setWidget(m_pageArea);
     m_pageArea->setAutoFillBackground(false);
     pageScroll->viewport()->setAutoFillBackground(false);
@@ -269,6 +276,8 @@ OnboardingView::OnboardingView(AppModel& model, AppSettings& settings, std::func
 
 OnboardingView::~OnboardingView() = default;
 
+QAbstractScrollArea* OnboardingView::pageScrollArea() const { return m_pageScroll; }
+
 void OnboardingView::setGrainSeed(quint32 seed) { m_card->setGrainSeed(seed); }
 
 void OnboardingView::setOpaqueBackdrop(bool opaque)
@@ -296,19 +305,70 @@ QColor composite(const QColor& over, const QColor& under)
 }
 } // namespace
 
-QColor OnboardingView::secondaryText(const QList<QColor>& fills) const
+QList<QColor> OnboardingView::grounds(const QList<QColor>& fills) const
 {
     // The card as it can look at worst: its fill over a black desktop (light palette) or a white
-    // one (dark palette); then each tinted fill a text may stand on.
+    // one (dark palette); then each tinted fill laid over it.
     const QColor window = palette().color(QPalette::Window);
     QColor card = window;
     if (!m_opaqueBackdrop) {
         const bool light = Style::contrastRatio(window, Qt::black) > Style::contrastRatio(window, Qt::white);
         card = composite(m_card->fillColor(), light ? QColor(Qt::black) : QColor(Qt::white));
     }
-    QList<QColor> grounds{card};
+    QList<QColor> out{card};
     for (const QColor& fill : fills)
-        grounds.append(composite(fill, card));
+        out.append(composite(fill, card));
+    return out;
+}
+
+QColor OnboardingView::focusRingColor() const
+{
+    // The panel's ring (the accent at 3:1), kept at 3:1 on the card and on every tinted fill a
+    // control of the flow sits on: the Trash row and the selected choice card.
+    const QColor window = palette().color(QPalette::Window);
+    QColor ring = Style::focusRing(palette());
+    for (const QColor& ground :
+         grounds({window, withAlpha(Style::accent(), kTrashFill), ChoiceCard::fill(true), ChoiceCard::fill(false)}))
+        ring = Style::contrasting(ring, ground, 3.1);
+    return ring;
+}
+
+void OnboardingView::styleFocusRings()
+{
+    const QColor color = focusRingColor();
+    for (QWidget* control : {static_cast<QWidget*>(m_back), static_cast<QWidget*>(m_skip)})
+        FocusRing::attach(control, {.outset = 0, .radius = 4, .color = color});
+    // The page is a Tab stop while it scrolls: the keys then scroll its text.
+    m_pageScroll->setTabStopWhileScrolling(color, m(10));
+    // Around a filled button, a switch and a card, off their edge: their accent fill and border
+    // would hide a ring on it.
+    for (QWidget* control : {static_cast<QWidget*>(m_continue), static_cast<QWidget*>(m_getStarted)})
+        FocusRing::attach(control, {.outset = 2, .radius = 5, .color = color});
+    if (!m_page)
+        return;
+    for (ToggleSwitch* toggle : m_page->findChildren<ToggleSwitch*>())
+        FocusRing::attach(toggle, {.outset = 2, .radius = toggle->sizeHint().height() / 2.0, .color = color});
+    for (ChoiceCard* card : m_page->findChildren<ChoiceCard*>())
+        FocusRing::attach(card, {.outset = 3, .radius = qreal(m(12)), .color = color});
+}
+
+void OnboardingView::updateTabOrder()
+{
+    // Top to bottom as seen: the page's controls, then the buttons below. (The page itself is a
+    // stop too while it scrolls.)
+    QList<QWidget*> chain;
+    if (m_page)
+        for (QWidget* w : m_page->findChildren<QWidget*>())
+            if (w->focusPolicy() & Qt::TabFocus)
+                chain << w;
+    chain << m_back << m_skip << m_continue << m_getStarted;
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i], chain[i + 1]);
+}
+
+QColor OnboardingView::secondaryText(const QList<QColor>& fills) const
+{
+    const QList<QColor> grounds = this->grounds(fills);
     // The dimmed text made for each ground; the one that reads best on the worst of them.
     const QColor text = Style::primary(palette());
     QColor best;
@@ -331,6 +391,7 @@ QColor OnboardingView::secondaryText(const QList<QColor>& fills) const
 QWidget* OnboardingView::controls()
 {
     auto* row = new QWidget(m_card);
+    m_controls = row;
     auto* l = new QHBoxLayout(row);
     l->setContentsMargins(m(28), m(18), m(28), m(18));
     l->setSpacing(m(10));
@@ -432,6 +493,7 @@ void OnboardingView::showPage(bool crossFade)
     m_figure = nullptr;
 
     QWidget* page = buildPage();
+    page->layout()->setContentsMargins(kRingRoom, 0, kRingRoom, 0);
     QWidget* holder = page;
     if (crossFade) {
         holder = new QWidget;
@@ -453,6 +515,8 @@ void OnboardingView::showPage(bool crossFade)
     m_pageLayout->addWidget(holder);
     if (leaving)
         leaving->raise();
+    styleFocusRings();
+    updateTabOrder();
 }
 
 QWidget* OnboardingView::buildPage()
@@ -469,6 +533,9 @@ QWidget* OnboardingView::buildPage()
 
 namespace {
 
+// The hero takes what its page has to spare before the space around it does.
+constexpr int kHeroStretch = 100;
+
 GlowHero* hero(const QString& symbol, const QColor& tint, bool bounce)
 {
     auto* h = new GlowHero(symbol, tint);
@@ -484,8 +551,8 @@ QWidget* OnboardingView::welcome()
     auto* page = new OnboardingPage;
     auto* col = column(page, m(22));
     col->addStretch(1);
-    col->addWidget(hero(QStringLiteral("internaldrive.fill"), Style::accent(), !m_reduceMotion && m_heroPulse > 0), 0,
-                   Qt::AlignHCenter);
+    col->addWidget(hero(QStringLiteral("internaldrive.fill"), Style::accent(), !m_reduceMotion && m_heroPulse > 0),
+                   kHeroStretch, Qt::AlignHCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(m(12));
     texts->addWidget(label(tr("Welcome to Dustlet"), displayFont(38), Style::primary(), Qt::AlignHCenter));
@@ -639,8 +706,8 @@ QWidget* OnboardingView::activation()
     auto* page = new OnboardingPage;
     auto* col = column(page, m(18));
     col->addStretch(1);
-    col->addWidget(hero(QStringLiteral("checkmark.circle.fill"), Style::green(), !m_reduceMotion && m_heroPulse > 0), 0,
-                   Qt::AlignHCenter);
+    col->addWidget(hero(QStringLiteral("checkmark.circle.fill"), Style::green(), !m_reduceMotion && m_heroPulse > 0),
+                   kHeroStretch, Qt::AlignHCenter);
     col->addWidget(label(tr("You're all set"), displayFont(38), Style::primary(), Qt::AlignHCenter));
 
     const QColor secondary = secondaryText();
@@ -795,9 +862,13 @@ void OnboardingView::finish()
 void OnboardingView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    placeCard();
     if (m_entered)
         return;
     m_entered = true;
+    // A panel of the desktop that comes or goes (a tray starting late) moves the card.
+    if (QScreen* screen = this->screen())
+        connect(screen, &QScreen::availableGeometryChanged, this, &OnboardingView::placeCard);
     if (m_reduceMotion)
         m_cardShown = true;
     else
@@ -827,8 +898,26 @@ void OnboardingView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_aurora->setGeometry(rect());
-    m_card->setSide(OnboardingCard::sideFor(size()));
-    m_card->move((width() - m_card->width()) / 2, (height() - m_card->height()) / 2);
+    placeCard();
+}
+
+QRect OnboardingView::workArea() const
+{
+    // The window covers the whole screen; the card keeps to the part the desktop's panels leave.
+    QScreen* screen = this->screen();
+    if (!screen)
+        return rect();
+    const QRect area = screen->availableGeometry();
+    const QRect inside = QRect(mapFromGlobal(area.topLeft()), area.size()).intersected(rect());
+    return inside.isEmpty() ? rect() : inside;
+}
+
+void OnboardingView::placeCard()
+{
+    const QRect area = workArea();
+    // At least as wide as the buttons under the pages need.
+    m_card->setCardSize(OnboardingCard::sizeFor(area.size(), m_controls->minimumSizeHint().width()));
+    m_card->move(area.x() + (area.width() - m_card->width()) / 2, area.y() + (area.height() - m_card->height()) / 2);
 }
 
 void OnboardingView::paintEvent(QPaintEvent*)

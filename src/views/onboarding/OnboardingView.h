@@ -13,6 +13,8 @@ class AuroraBackground;
 class ChoiceCard;
 class OnboardingCard;
 class QAbstractButton;
+class QAbstractScrollArea;
+class FitScrollArea;
 class QLabel;
 class QVariantAnimation;
 class QVBoxLayout;
@@ -80,6 +82,7 @@ public:
     AuroraBackground* aurora() const { return m_aurora; }
     OnboardingCard* card() const { return m_card; }
     QWidget* page() const { return m_page; }
+    QAbstractScrollArea* pageScrollArea() const;
     // The switches of the page shown (none on other pages): the Trash switch, the optional rows'.
     ToggleSwitch* trashSwitch() const { return m_trashSwitch; }
     QList<ToggleSwitch*> extraSwitches() const;
@@ -114,8 +117,17 @@ private:
     void revealFinalValue();
     void setRevealValue(qint64 value);
     void enterCard();
+    // The screen's work area in this view's coordinates, and the card sized and centred in it.
+    QRect workArea() const;
+    void placeCard();
+    // What the card can look like at worst, and with each of `fills` laid over it.
+    QList<QColor> grounds(const QList<QColor>& fills) const;
     // Secondary text that keeps 4.5:1 on the card and on each of `fills` laid over it.
     QColor secondaryText(const QList<QColor>& fills = {}) const;
+    // The keyboard focus ring: 3:1 on the card and on the fills its controls sit on.
+    QColor focusRingColor() const;
+    void styleFocusRings();
+    void updateTabOrder();
 
     AppModel& m_model;
     AppSettings& m_settings;
@@ -136,6 +148,8 @@ private:
 
     AuroraBackground* m_aurora = nullptr;
     OnboardingCard* m_card = nullptr;
+    QWidget* m_controls = nullptr;
+    FitScrollArea* m_pageScroll = nullptr;
     QWidget* m_pageArea = nullptr;
     QVBoxLayout* m_pageLayout = nullptr;
     QPointer<QWidget> m_page;

@@ -1,5 +1,6 @@
 #include "views/onboarding/OnboardingVisuals.h"
 
+#include "views/components/FocusRing.h"
 #include "views/components/Labels.h"
 #include "views/components/Style.h"
 #include "views/components/Symbol.h"
@@ -471,27 +472,31 @@ OnboardingCard::OnboardingCard(QWidget* parent)
     : QWidget(parent),
       m_grain(kGrainIntensity, kGrainCount, QRandomGenerator::global()->generate()),
       m_opaque(false),
-      m_side(Style::metric(kSide))
+      m_cardSize(Style::metric(kSide), Style::metric(kSide))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(widgetSize(m_side));
+    setFixedSize(widgetSize(m_cardSize));
 }
 
-int OnboardingCard::sideFor(QSize room)
+QSize OnboardingCard::sizeFor(QSize room, int leastWidth)
 {
     const int wanted = Style::metric(kSide);
     if (room.isEmpty())
-        return wanted;
-    const int fits = std::min(room.width(), room.height()) - 2 * Style::metric(16);
-    return std::max(std::min(wanted, fits), std::min(wanted, 320));
+        return {std::max(wanted, leastWidth), wanted};
+    const int gap = 2 * Style::metric(16);
+    // Below a floor the card keeps the floor (a window smaller than any screen).
+    const int floor = std::min(wanted, 320);
+    const int width = std::min(std::max(wanted, leastWidth), room.width() - gap);
+    const int height = std::min(wanted, room.height() - gap);
+    return {std::max(width, floor), std::max(height, floor)};
 }
 
-void OnboardingCard::setSide(int side)
+void OnboardingCard::setCardSize(QSize size)
 {
-    if (side == m_side)
+    if (size == m_cardSize)
         return;
-    m_side = side;
-    setFixedSize(widgetSize(side));
+    m_cardSize = size;
+    setFixedSize(widgetSize(size));
     m_grainImage = QImage();
 }
 
@@ -510,11 +515,11 @@ void OnboardingCard::setOpaque(bool opaque)
 
 int OnboardingCard::shadowMargin() { return kShadowMargin; }
 
-QSize OnboardingCard::widgetSize(int side) { return QSize(side + 2 * kShadowMargin, side + 2 * kShadowMargin); }
+QSize OnboardingCard::widgetSize(QSize cardSize) { return cardSize + QSize(2 * kShadowMargin, 2 * kShadowMargin); }
 
 QRect OnboardingCard::cardRect() const
 {
-    return QRect((width() - m_side) / 2, (height() - m_side) / 2, m_side, m_side);
+    return QRect(QPoint((width() - m_cardSize.width()) / 2, (height() - m_cardSize.height()) / 2), m_cardSize);
 }
 
 QColor OnboardingCard::fillColor() const { return withAlpha(palette().color(QPalette::Window), m_opaque ? 1.0 : 0.95); }
@@ -586,9 +591,12 @@ void OnboardingPage::paintEvent(QPaintEvent*)
     for (GlowHero* hero : heroes) {
         if (!hero->isVisible())
             continue;
+        const qreal scale = hero->drawnScale();
+        if (scale <= 0)
+            continue;
         const QPointF centre = hero->mapTo(this, QPointF(hero->width() / 2.0, hero->height() / 2.0));
         const QPixmap glow = softDisc(GlowHero::kGlowSize, GlowHero::kGlowBlur, hero->tint(), 1.0);
-        const QSizeF side = glow.deviceIndependentSize();
+        const QSizeF side = glow.deviceIndependentSize() * scale;
         p.setOpacity(GlowHero::kGlowOpacity);
         p.drawPixmap(QRectF(centre - QPointF(side.width() / 2, side.height() / 2), side), glow, QRectF(glow.rect()));
     }
@@ -597,7 +605,8 @@ void OnboardingPage::paintEvent(QPaintEvent*)
 GlowHero::GlowHero(const QString& symbol, const QColor& tint, QWidget* parent)
     : QWidget(parent), m_symbol(symbol), m_tint(tint), m_bounce(new QVariantAnimation(this))
 {
-    setFixedSize(int(kGlowSize), int(kGlowSize));
+    setMaximumSize(int(kGlowSize), int(kGlowSize));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     setAttribute(Qt::WA_TranslucentBackground);
     // Up, a little under, and back: the symbol's bounce.
     m_bounce->setDuration(520);
@@ -619,13 +628,20 @@ void GlowHero::bounce()
 
 bool GlowHero::isBouncing() const { return m_bounce->state() == QAbstractAnimation::Running; }
 
+QSize GlowHero::sizeHint() const { return {int(kGlowSize), 0}; }
+
+qreal GlowHero::drawnScale() const { return std::clamp(std::min(width(), height()) / kGlowSize, 0.0, 1.0); }
+
 void GlowHero::paintEvent(QPaintEvent*)
 {
+    const qreal drawn = drawnScale();
+    if (drawn <= 0)
+        return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QPointF centre(width() / 2.0, height() / 2.0);
     p.translate(centre);
-    p.scale(m_scale, m_scale);
+    p.scale(m_scale * drawn, m_scale * drawn);
     const QPixmap symbol = Symbol::pixmap(m_symbol, kSymbolSize, m_tint, devicePixelRatioF() * 1.2);
     const QSizeF side = symbol.deviceIndependentSize() * 1.2;
     p.drawPixmap(QRectF(-side.width() / 2, -side.height() / 2, side.width(), side.height()), symbol,
@@ -682,7 +698,9 @@ QHBoxLayout* chipRow(QWidget* owner, const QString& symbol, const QString& title
     auto* text = new QVBoxLayout;
     text->setSpacing(Style::metric(2));
     text->addStretch(1); // the two lines stay together, centred on the chip
-    text->addWidget(makePlainLabel(title, Style::font(Style::Text::headline), Style::primary(), owner));
+    QLabel* head = makePlainLabel(title, Style::font(Style::Text::headline), Style::primary(), owner);
+    head->setWordWrap(true); // a long title (German, a large font) takes a second line
+    text->addWidget(head);
     QLabel* sub = makePlainLabel(subtitle, Style::font(Style::Text::subheadline), secondaryText, owner);
     sub->setWordWrap(true);
     text->addWidget(sub);
@@ -716,6 +734,8 @@ ChoiceCard::ChoiceCard(const QString& symbol, const QString& title, const QStrin
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Around the card, off its border: the selected card's accent border is no focus cue.
+    FocusRing::attach(this, {.outset = 3, .radius = qreal(Style::metric(12)), .color = QColor()});
     m_animation->setDuration(springDurationMs(kChoiceResponse));
     m_animation->setEasingCurve(spring());
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -748,17 +768,29 @@ void ChoiceCard::setSelected(bool selected)
 bool ChoiceCard::isAnimating() const { return m_animation->state() == QAbstractAnimation::Running; }
 
 namespace {
+
 int symbolPixels() { return Style::pixelSize(Style::Text::title); }
+
+// A text as it wraps in `width`, between words.
+constexpr int kWrap = Qt::TextWordWrap;
+
+int wrappedHeight(const QFont& font, int width, const QString& text)
+{
+    return QFontMetrics(font).boundingRect(QRect(0, 0, std::max(1, width), 100000), kWrap, text).height();
+}
+
 } // namespace
 
 int ChoiceCard::heightForWidth(int width) const
 {
     const int pad = Style::metric(14), gap = Style::metric(8);
-    const QFontMetrics head(Style::font(Style::Text::headline));
-    const QFontMetrics caption(Style::font(Style::Text::caption));
     const int inner = std::max(1, width - 2 * pad);
-    const int sub = caption.boundingRect(QRect(0, 0, inner, 10000), Qt::TextWordWrap, m_subtitle).height();
-    const int natural = pad + symbolPixels() + gap + head.height() + gap + sub + pad;
+    const QFont head = Style::font(Style::Text::headline);
+    const QFontMetrics headMetrics(head);
+    const int title =
+        headMetrics.horizontalAdvance(m_title) <= inner ? headMetrics.height() : wrappedHeight(head, inner, m_title);
+    const int sub = wrappedHeight(Style::font(Style::Text::caption), inner, m_subtitle);
+    const int natural = pad + symbolPixels() + gap + title + gap + sub + pad;
     return std::max(natural, Style::metric(104));
 }
 
@@ -770,8 +802,9 @@ QSize ChoiceCard::sizeHint() const
 
 QSize ChoiceCard::minimumSizeHint() const
 {
-    const int w = Style::metric(140);
-    return QSize(w, heightForWidth(w));
+    // Its height follows its width (heightForWidth): the least it asks for alone is its floor, so
+    // that a scroll area does not take it at its narrowest, with every text wrapped most.
+    return QSize(Style::metric(140), Style::metric(104));
 }
 
 void ChoiceCard::paintEvent(QPaintEvent*)
@@ -793,10 +826,6 @@ void ChoiceCard::paintEvent(QPaintEvent*)
     p.setPen(QPen(border, borderWidth));
     const qreal inset = borderWidth / 2;
     p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
-    if (hasFocus()) {
-        p.setPen(QPen(withAlpha(accent, 0.5), 2, Qt::DotLine));
-        p.drawRoundedRect(QRectF(rect()).adjusted(4, 4, -4, -4), radius - 3, radius - 3);
-    }
 
     const int pad = Style::metric(14), gap = Style::metric(8);
     qreal y = pad;
@@ -804,17 +833,21 @@ void ChoiceCard::paintEvent(QPaintEvent*)
     p.drawPixmap(QPointF(pad, y), Symbol::pixmap(m_symbol, symbol, mix(m_secondary, accent, t), devicePixelRatioF()));
     y += symbol + gap;
 
+    // The title wraps as the subtitle does: a long title never loses letters.
     const QFont head = Style::font(Style::Text::headline);
+    const int inner = std::max(1, width() - 2 * pad);
+    const QFontMetricsF headMetrics(head);
+    const qreal titleHeight =
+        headMetrics.horizontalAdvance(m_title) <= inner ? headMetrics.height() : wrappedHeight(head, inner, m_title);
     p.setFont(head);
     p.setPen(primary);
-    const int inner = std::max(1, width() - 2 * pad);
-    p.drawText(QRectF(pad, y, inner, QFontMetricsF(head).height()), Qt::AlignLeft | Qt::AlignVCenter, m_title);
-    y += QFontMetricsF(head).height() + gap;
+    p.drawText(QRectF(pad, y, inner, titleHeight), Qt::AlignLeft | Qt::AlignVCenter | kWrap, m_title);
+    y += titleHeight + gap;
 
     const QFont caption = Style::font(Style::Text::caption);
     p.setFont(caption);
     p.setPen(m_secondary);
-    p.drawText(QRectF(pad, y, inner, height() - y), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_subtitle);
+    p.drawText(QRectF(pad, y, inner, height() - y), Qt::AlignLeft | Qt::AlignTop | kWrap, m_subtitle);
 }
 
 // ---- step dots

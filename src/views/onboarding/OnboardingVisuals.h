@@ -174,15 +174,17 @@ public:
     void setGrainSeed(quint32 seed);
     void setOpaque(bool opaque);
 
-    // The card's side: 560 points as the application font scales them, but never more than
-    // `room` (the window's shorter side) allows with a little space around it.
-    static int sideFor(QSize room);
-    void setSide(int side);
-    int side() const { return m_side; }
+    // The card's size: 560 × 560 points as the application font scales them, each side held to
+    // what `room` (the screen's work area within the window) leaves with a little space around
+    // it, so that a short screen takes a wide card rather than a small square; never narrower
+    // than `leastWidth` (what its buttons need) where the room has that much.
+    static QSize sizeFor(QSize room, int leastWidth = 0);
+    void setCardSize(QSize size);
+    QSize cardSize() const { return m_cardSize; }
     // The card's rectangle inside the widget, and the widget size that holds it with its shadow.
     QRect cardRect() const;
     static int shadowMargin();
-    static QSize widgetSize(int side);
+    static QSize widgetSize(QSize cardSize);
     const GrainOverlay& grain() const { return m_grain; }
     // The fill: translucent over a composited desktop, opaque otherwise.
     QColor fillColor() const;
@@ -194,7 +196,7 @@ protected:
 private:
     GrainOverlay m_grain;
     bool m_opaque;
-    int m_side;
+    QSize m_cardSize;
     QImage m_shadow; // drawn once per size
     QImage m_grainImage; // drawn once per size and pixel ratio
 };
@@ -212,6 +214,10 @@ protected:
 
 // The hero of the first and last page: a large symbol in a tint, over a soft glow of the tint
 // (drawn by its page). It bounces once when `bounce` is called.
+//
+// It is the part of its page that gives way: it asks for no height of its own and takes up to
+// its full 130 pixels of what the page has to spare (give it a large stretch), drawn smaller in
+// less, so that the page's texts are read whole first.
 class GlowHero : public QWidget {
     Q_OBJECT
 public:
@@ -225,6 +231,11 @@ public:
     QColor tint() const { return m_tint; }
     void bounce();
     bool isBouncing() const;
+    // How large it is drawn: 1 at its full size, less where its page had less room.
+    qreal drawnScale() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {}; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -14,6 +14,7 @@
 #include "views/components/FitScrollArea.h"
 #include "views/components/FocusRing.h"
 #include "views/components/ProgressSpinner.h"
+#include "views/components/ScreenFit.h"
 #include "views/components/Style.h"
 #include "views/components/Symbol.h"
 #include "views/panel/TargetRowView.h"
@@ -292,6 +293,13 @@ public:
         qDeleteAll(m_headers);
         m_rows = rows;
         m_headers = headers;
+        // One size column for all rows, so that their info buttons stand in line: as wide as the
+        // widest size needs, which leaves the names the rest of the row.
+        int sizeWidth = 0;
+        for (const TargetRowView* row : std::as_const(m_rows))
+            sizeWidth = std::max(sizeWidth, row->sizeColumnNeeds());
+        for (TargetRowView* row : std::as_const(m_rows))
+            row->setSizeColumnWidth(sizeWidth);
         setFixedHeight(std::max(top, 1));
         relayout();
     }
@@ -300,6 +308,20 @@ public:
     {
         m_scrollY = y;
         pinHeaders();
+    }
+
+    // From the top of the list to the foot of its `count`-th row, section headers included (the
+    // whole list when it has fewer rows).
+    int heightThroughRows(int count) const
+    {
+        int seen = 0;
+        for (const Placed& p : m_placed) {
+            const int here = int(p.rows.size());
+            if (seen + here >= count)
+                return p.top + headerHeight() + rowHeight() * (count - seen);
+            seen += here;
+        }
+        return m_placed.isEmpty() ? 0 : m_placed.constLast().top + m_placed.constLast().height;
     }
 
     TargetRowView* row(const QString& id) const { return m_rows.value(id); }
@@ -372,7 +394,8 @@ MenuPanelView::MenuPanelView(AppModel& model, Windows& windows, Clock* clock, QW
     column->setSpacing(0);
 
     column->addWidget(makeHeader());
-    column->addWidget(makeDivider(this));
+    m_dividers[0] = makeDivider(this);
+    column->addWidget(m_dividers[0]);
 
     // Both lists take their whole height, and scroll only when the panel would be taller than
     // the screen: then the header and the footer stay, and the list gives way.
@@ -385,12 +408,15 @@ MenuPanelView::MenuPanelView(AppModel& model, Windows& windows, Clock* clock, QW
     simpleLayout->setSpacing(0);
     m_simpleScroll->setWidget(m_simple);
     m_simpleScroll->setLeastHeight(rowHeight() + Style::metric(8));
+    // Not a stop of Tab itself: the controls of its rows are, and it scrolls to each.
+    m_simpleScroll->setFocusPolicy(Qt::NoFocus);
     column->addWidget(m_simpleScroll);
 
     m_scroll = new FitScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("targetList"));
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setLeastHeight(headerHeight() + rowHeight());
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_sections = new SectionList(
         m_model,
         [this](const QString& id) {
@@ -403,7 +429,8 @@ MenuPanelView::MenuPanelView(AppModel& model, Windows& windows, Clock* clock, QW
             [this](int value) { m_sections->setScrollOffset(value); });
     column->addWidget(m_scroll);
 
-    column->addWidget(makeDivider(this));
+    m_dividers[1] = makeDivider(this);
+    column->addWidget(m_dividers[1]);
     column->addWidget(makeFooter());
 
     const auto queue = [this] { scheduleUpdate(); };
@@ -416,6 +443,13 @@ MenuPanelView::MenuPanelView(AppModel& model, Windows& windows, Clock* clock, QW
     connect(&m_model.settings(), &AppSettings::settingChanged, this, queue);
 
     update_();
+
+    // What the short layout saves over the full one, measured once on its fixed parts as they
+    // show the model.
+    const int fullHeight = fixedHeight();
+    applyCompact(true);
+    m_compactSaving = fullHeight - fixedHeight();
+    applyCompact(false);
 }
 
 MenuPanelView::~MenuPanelView() = default;
@@ -423,18 +457,23 @@ MenuPanelView::~MenuPanelView() = default;
 QWidget* MenuPanelView::makeHeader()
 {
     auto* block = new QWidget(this);
+    m_headerBlock = block;
     auto* column = new QVBoxLayout(block);
+    m_headerColumn = column;
     column->setContentsMargins(Style::metric(16), Style::metric(14), Style::metric(16), Style::metric(14));
     column->setSpacing(Style::metric(12));
 
     auto* row = new QHBoxLayout;
+    m_headerRow = row;
     row->setSpacing(Style::metric(2));
     auto* title = new QHBoxLayout;
     title->setSpacing(Style::metric(6));
-    title->addWidget(new SymbolView(QStringLiteral("sparkles"), Style::pixelSize(Style::Text::headline) + 2,
-                                    Style::accent(), block));
-    title->addWidget(
-        makePlainLabel(QStringLiteral("Dustlet"), Style::font(Style::Text::headline), Style::primary(), block));
+    m_titleSymbol =
+        new SymbolView(QStringLiteral("sparkles"), Style::pixelSize(Style::Text::headline) + 2, Style::accent(), block);
+    title->addWidget(m_titleSymbol);
+    m_titleLabel =
+        makePlainLabel(QStringLiteral("Dustlet"), Style::font(Style::Text::headline), Style::primary(), block);
+    title->addWidget(m_titleLabel);
     row->addLayout(title);
     row->addStretch(1);
     m_freshness = makePlainLabel(QString(), Style::font(Style::Text::caption2), Style::tertiary(), block);
@@ -480,12 +519,17 @@ QToolButton* MenuPanelView::makeToolButton(const QString& title, const QString& 
 QWidget* MenuPanelView::makeFooter()
 {
     auto* block = new QWidget(this);
+    m_footerBlock = block;
     auto* column = new QVBoxLayout(block);
+    m_footerColumn = column;
     column->setContentsMargins(Style::metric(16), Style::metric(12), Style::metric(16), Style::metric(12));
     column->setSpacing(Style::metric(10));
 
-    // Status line.
-    m_status = new QWidget(block);
+    // Status line: whole where there is room, else scrolling in what there is.
+    m_statusScroll = new FitScrollArea(block);
+    m_statusScroll->setObjectName(QStringLiteral("statusScroll"));
+    m_statusScroll->setTabStopWhileScrolling();
+    m_status = new QWidget(m_statusScroll);
     auto* statusRow = new QHBoxLayout(m_status);
     statusRow->setContentsMargins(0, 0, 0, 0);
     statusRow->setSpacing(Style::metric(5));
@@ -497,10 +541,14 @@ QWidget* MenuPanelView::makeFooter()
     m_statusLabel = makeStatusLine(Style::secondary(), m_status);
     m_statusLabel->setObjectName(QStringLiteral("statusLine"));
     statusRow->addWidget(m_statusLabel, 1);
-    column->addWidget(m_status);
+    m_statusScroll->setWidget(m_status);
+    m_status->setAutoFillBackground(false);
+    m_statusScroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(m_statusScroll);
 
     // Total line, on one baseline.
     auto* totalRow = new QHBoxLayout;
+    m_totalRow = totalRow;
     totalRow->setSpacing(Style::metric(6));
     m_total = makePlainLabel(QString(), Style::font(Style::Text::title2, QFont::DemiBold), Style::primary(), block);
     m_total->setObjectName(QStringLiteral("total"));
@@ -531,6 +579,7 @@ QWidget* MenuPanelView::makeFooter()
     sp.setColor(QPalette::Active, QPalette::WindowText, m_cleanUp->labelColor());
     m_cleanUpSpinner->setPalette(sp);
     m_cleanUpSpinner->hide();
+    m_cleanUp->installEventFilter(this); // the spinner stays centred as the button changes size
     column->addWidget(m_cleanUp);
 
     // Tools.
@@ -673,6 +722,142 @@ void MenuPanelView::showEvent(QShowEvent* event)
     update_();
 }
 
+bool MenuPanelView::event(QEvent* event)
+{
+    // The room its window has: what holds it to the screen says, before the window shows and
+    // again when the screen or the window's place changes, so that the window comes up at the
+    // size it keeps.
+    if (event->type() == QEvent::ParentChange) {
+        ScreenFit::Holder* holder = nullptr;
+        for (QWidget* p = parentWidget(); p && !holder; p = p->parentWidget())
+            holder = qobject_cast<ScreenFit::Holder*>(p);
+        if (holder != m_holder) {
+            if (m_holder)
+                disconnect(m_holder, nullptr, this, nullptr);
+            m_holder = holder;
+            if (holder)
+                connect(holder, &ScreenFit::Holder::limitChanged, this, &MenuPanelView::fitHeight);
+            fitHeight();
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool MenuPanelView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_cleanUp && event->type() == QEvent::Resize)
+        placeCleanUpSpinner();
+    return QWidget::eventFilter(watched, event);
+}
+
+int MenuPanelView::room() const { return m_holder ? m_holder->limit().height() : QWIDGETSIZE_MAX; }
+
+int MenuPanelView::listNeeds() const
+{
+    // Three whole rows (with the section headers above them), or the whole list when shorter.
+    constexpr int kRows = 3;
+    if (m_model.settings().developerMode())
+        return std::min(m_scroll->sizeHint().height(), m_sections->heightThroughRows(kRows));
+    const int padding = 2 * Style::metric(4);
+    return std::min(m_simpleScroll->sizeHint().height(), padding + kRows * rowHeight());
+}
+
+int MenuPanelView::statusHeight() const
+{
+    // The message wrapped in the footer's width (the panel's width is fixed).
+    const int width = Style::metric(kWidth) - 2 * Style::metric(16);
+    return m_status->hasHeightForWidth() ? m_status->heightForWidth(width) : m_status->sizeHint().height();
+}
+
+int MenuPanelView::fixedHeight() const
+{
+    // Header, footer and the dividers between them and the list, as they ask to be, without the
+    // status and the space above it.
+    int fixed = m_headerBlock->sizeHint().height() + m_footerBlock->sizeHint().height();
+    for (const QWidget* divider : m_dividers)
+        fixed += std::min(divider->sizeHint().height(), divider->maximumHeight());
+    if (!m_statusScroll->isHidden())
+        fixed -= m_statusScroll->sizeHint().height() + m_footerColumn->spacing();
+    return fixed;
+}
+
+void MenuPanelView::queueFit()
+{
+    if (m_fitQueued)
+        return;
+    m_fitQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+        m_fitQueued = false;
+        fitHeight();
+        },
+        Qt::QueuedConnection);
+}
+
+void MenuPanelView::fitHeight()
+{
+    const bool developer = m_model.settings().developerMode();
+    FitScrollArea* list = developer ? m_scroll : m_simpleScroll;
+    const bool hasStatus = !m_statusScroll->isHidden();
+    const int whole = hasStatus ? statusHeight() : 0;
+    const int listNeed = listNeeds();
+    // The full layout with three rows and the whole status, where the room has that much; else
+    // the short one.
+    const int fixed = fixedHeight();
+    m_fullNeeds =
+        (m_compact ? fixed + m_compactSaving : fixed) + listNeed + (hasStatus ? whole + Style::metric(10) : 0);
+    const bool compact = room() < m_fullNeeds;
+    if (compact != m_compact)
+        applyCompact(compact);
+    // What the list and the status share in the room: the status a line at least (it scrolls),
+    // then the list its rows, then the status the rest, then the list.
+    const int gap = hasStatus ? m_footerColumn->spacing() : 0;
+    const int shared = room() - fixedHeight() - gap;
+    const int line = hasStatus ? QFontMetrics(Style::font(Style::Text::caption)).lineSpacing() : 0;
+    const int oneRow = developer ? headerHeight() + rowHeight() : rowHeight() + 2 * Style::metric(4);
+    const int listLeast = std::min(listNeed, std::max(oneRow, shared - line));
+    list->setLeastHeight(listLeast);
+    if (hasStatus) {
+        m_statusScroll->setNaturalHeight(whole);
+        m_statusScroll->setLeastHeight(std::clamp(shared - listLeast, std::min(line, whole), whole));
+    }
+}
+
+void MenuPanelView::applyCompact(bool compact)
+{
+    m_compact = compact;
+    // The header: one row with a smaller ring at its start, the title left out.
+    const int headerPad = Style::metric(compact ? 8 : 14);
+    m_headerColumn->setContentsMargins(Style::metric(16), headerPad, Style::metric(16), headerPad);
+    m_titleSymbol->setVisible(!compact);
+    m_titleLabel->setVisible(!compact);
+    if (compact) {
+        m_headerColumn->removeWidget(m_ring);
+        m_headerRow->insertWidget(0, m_ring, 1);
+    } else {
+        m_headerRow->removeWidget(m_ring);
+        m_headerColumn->addWidget(m_ring);
+    }
+    m_ring->setCompact(compact);
+    // The footer: closer together, "Clean up" beside the total.
+    const int footerPad = Style::metric(compact ? 8 : 12);
+    m_footerColumn->setContentsMargins(Style::metric(16), footerPad, Style::metric(16), footerPad);
+    m_footerColumn->setSpacing(Style::metric(compact ? 6 : 10));
+    constexpr int kCleanUpIndex = 2; // under the status and the total line
+    constexpr int kTotalStretch = 2; // the space after the total
+    if (compact) {
+        m_footerColumn->removeWidget(m_cleanUp);
+        m_totalRow->addWidget(m_cleanUp, 1);
+        m_totalRow->setStretch(kTotalStretch, 0);
+    } else {
+        m_totalRow->removeWidget(m_cleanUp);
+        m_footerColumn->insertWidget(kCleanUpIndex, m_cleanUp);
+        m_totalRow->setStretch(kTotalStretch, 1);
+    }
+    updateGeometry();
+}
+
 void MenuPanelView::scheduleUpdate()
 {
     if (m_updateQueued)
@@ -701,6 +886,7 @@ void MenuPanelView::update_()
     updateFooter();
     updateToolMenu();
     updateTabOrder();
+    queueFit();
 }
 
 QList<QWidget*> MenuPanelView::focusChain() const
@@ -710,7 +896,7 @@ QList<QWidget*> MenuPanelView::focusChain() const
         chain << r->checkBox();
     for (TargetRowView* r : m_sections->orderedRows())
         chain << r->checkBox() << r->infoButton() << r->cleanButton();
-    chain << m_cleanUp;
+    chain << m_statusScroll << m_cleanUp;
     for (const Tool& t : kTools)
         if (QToolButton* tool = m_tools.value(QString::fromLatin1(t.key)))
             chain << tool;
@@ -763,8 +949,12 @@ void MenuPanelView::updateTargetList()
 void MenuPanelView::updateFooter()
 {
     const std::optional<QString> status = m_model.statusMessage();
-    m_status->setVisible(status.has_value());
+    m_statusScroll->setVisible(status.has_value());
     m_statusLabel->setText(status.value_or(QString()));
+    // Whole, unless the short layout has held it to less (fitHeight).
+    const int whole = statusHeight();
+    m_statusScroll->setNaturalHeight(whole);
+    m_statusScroll->setLeastHeight(m_compact ? std::min(m_statusScroll->leastHeight(), whole) : whole);
     m_statusLabel->setToolTip(plainToolTip(status.value_or(QString())));
     // A failure does not carry the tick of a success.
     m_statusSymbol->setName(m_model.statusIsFailure() ? QStringLiteral("exclamationmark.triangle.fill")
@@ -785,6 +975,11 @@ void MenuPanelView::updateFooter()
         }
         m_cleanUpSpinner->setVisible(cleaning);
     }
+    placeCleanUpSpinner();
+}
+
+void MenuPanelView::placeCleanUpSpinner()
+{
     m_cleanUpSpinner->move((m_cleanUp->width() - m_cleanUpSpinner->width()) / 2,
                            (m_cleanUp->height() - m_cleanUpSpinner->height()) / 2);
 }
@@ -837,7 +1032,7 @@ QString MenuPanelView::totalText() const { return m_total->text(); }
 
 std::optional<QString> MenuPanelView::statusText() const
 {
-    if (m_status->isHidden())
+    if (m_statusScroll->isHidden())
         return std::nullopt;
     return m_statusLabel->text();
 }

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
 class CleanActionButton;
@@ -18,15 +19,20 @@ class DiskUsageRingView;
 class ElidedLabel;
 class ProgressSpinner;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QVariantAnimation;
+class QVBoxLayout;
 class SymbolView;
 class TargetRowView;
 class Windows;
+namespace ScreenFit {
+class Holder;
+}
 
 // One switchable group of the simple list: checkbox, symbol, title and the group's size.
 class SimpleGroupRow : public QWidget {
@@ -108,7 +114,8 @@ public:
     QLabel* freshnessLabel() const { return m_freshness; }
     QToolButton* rescanButton() const { return m_rescan; }
     CleanActionButton* cleanUpButton() const { return m_cleanUp; }
-    // The controls in the order Tab visits them: header, list, footer.
+    // The controls in the order Tab visits them: header, list, footer (the status while it
+    // scrolls).
     QList<QWidget*> focusChain() const;
     bool isCleanUpSpinnerShown() const;
     QString totalText() const;
@@ -126,8 +133,17 @@ public:
     static QString sectionSymbol(CleanupCategory category);
     static QString sectionTitle(CleanupCategory category);
 
+    // Where the screen is short, the panel keeps three whole rows of its list and its whole
+    // status: the header gives way first (one row with a smaller ring, no title), then the
+    // footer draws closer ("Clean up" beside the total), and a status that still does not fit
+    // scrolls. It decides by the room its window has on the screen (what holds it to the screen
+    // says), against what the full layout needs.
+    bool isCompact() const { return m_compact; }
+
 protected:
     void showEvent(QShowEvent*) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class SectionList;
@@ -140,6 +156,14 @@ private:
     void updateToolMenu();
     void updateTabOrder();
     void open(const QString& windowId);
+    void placeCleanUpSpinner();
+    int room() const;
+    int listNeeds() const;
+    int statusHeight() const;
+    int fixedHeight() const;
+    void queueFit();
+    void fitHeight();
+    void applyCompact(bool compact);
     QToolButton* makeToolButton(const QString& title, const QString& symbol, const QString& objectName);
     QWidget* makeHeader();
     QWidget* makeFooter();
@@ -152,6 +176,21 @@ private:
     int m_updates = 0;
     double m_rescanSpin = 0;
 
+    bool m_compact = false;
+    bool m_fitQueued = false;
+    int m_compactSaving = 0;
+    int m_fullNeeds = 0;
+    QPointer<ScreenFit::Holder> m_holder;
+    QWidget* m_headerBlock = nullptr;
+    std::array<QWidget*, 2> m_dividers{};
+    QVBoxLayout* m_headerColumn = nullptr;
+    QHBoxLayout* m_headerRow = nullptr;
+    QWidget* m_titleSymbol = nullptr;
+    QWidget* m_titleLabel = nullptr;
+    QWidget* m_footerBlock = nullptr;
+    QVBoxLayout* m_footerColumn = nullptr;
+    QHBoxLayout* m_totalRow = nullptr;
+    FitScrollArea* m_statusScroll = nullptr;
     QLabel* m_freshness = nullptr;
     QToolButton* m_rescan = nullptr;
     QVariantAnimation* m_spinAnimation = nullptr;

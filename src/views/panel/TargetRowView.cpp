@@ -67,11 +67,15 @@ TargetRowView::TargetRowView(AppModel& model, const TargetState& state, std::fun
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(1);
     m_name = new ElidedLabel(state.target.name, m_texts);
+    m_name->setObjectName(QStringLiteral("targetName"));
     m_name->setElideMode(Qt::ElideRight);
     m_name->setFont(Style::font(Style::Text::callout, QFont::Medium));
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     texts->addWidget(m_name);
     m_detail = new ElidedLabel(state.target.detail, m_texts);
+    m_detail->setObjectName(QStringLiteral("targetDetail"));
+    // A sentence: shortened after its last whole word that fits, not in the middle of one.
+    m_detail->setElidesAtWords(true);
     m_detail->setFont(Style::font(Style::Text::caption2));
     m_detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     texts->addWidget(m_detail);
@@ -90,13 +94,11 @@ TargetRowView::TargetRowView(AppModel& model, const TargetState& state, std::fun
     FocusRing::attach(m_info);
     row->addWidget(m_info);
 
-    // As wide as the widest size with the spinner beside it: nothing moves while a size counts up.
+    // As wide as the widest size with the spinner beside it until the list says otherwise.
     const int spinnerPx = Style::metric(14);
     m_sizeColumn = new QWidget(this);
     m_sizeColumn->setObjectName(QStringLiteral("sizeColumn"));
-    m_sizeColumn->setFixedWidth(
-        std::max(Style::metric(62),
-                 sizeColumnWidth(Style::font(Style::Text::callout, QFont::Medium)) + Style::metric(6) + spinnerPx));
+    m_sizeColumn->setFixedWidth(widestSizeColumn());
     auto* sizeRow = new QHBoxLayout(m_sizeColumn);
     sizeRow->setContentsMargins(0, 0, 0, 0);
     sizeRow->setSpacing(Style::metric(6));
@@ -124,6 +126,24 @@ TargetRowView::TargetRowView(AppModel& model, const TargetState& state, std::fun
 
     setState(state);
 }
+
+int TargetRowView::widestSizeColumn()
+{
+    return std::max(Style::metric(62),
+                    ::sizeColumnWidth(Style::font(Style::Text::callout, QFont::Medium)) + Style::metric(6)
+                        + Style::metric(14));
+}
+
+int TargetRowView::sizeColumnNeeds() const
+{
+    if (sizeState() == SizeState::scanning)
+        return widestSizeColumn();
+    return std::max(Style::metric(62), m_size->sizeHint().width());
+}
+
+void TargetRowView::setSizeColumnWidth(int width) { m_sizeColumn->setFixedWidth(width); }
+
+int TargetRowView::sizeColumnWidth() const { return m_sizeColumn->width(); }
 
 bool TargetRowView::isEnabledTarget() const { return !m_model.settings().disabledTargetIDs().contains(m_state.id()); }
 

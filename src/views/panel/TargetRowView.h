@@ -29,6 +29,15 @@ public:
     // Re-reads what comes from the model and the settings (enabled, cleaning everything).
     void refresh();
 
+    // The size column: as wide as the list sets it, so that the info buttons of all rows stay in
+    // line. What this row needs: the widest size with its spinner while it is measured (so that
+    // nothing moves while the size counts up), else what its size takes, at least 62 points;
+    // the name and the detail have the rest.
+    int sizeColumnNeeds() const;
+    void setSizeColumnWidth(int width);
+    int sizeColumnWidth() const;
+    static int widestSizeColumn();
+
     // A divider under the row, inset on its leading side.
     void setShowsDivider(bool shows);
     bool showsDivider() const { return m_divider; }

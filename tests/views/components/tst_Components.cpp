@@ -2,6 +2,7 @@
 #include "views/components/DiskUsageRingView.h"
 #include "views/components/ElidedLabel.h"
 #include "views/components/EmptyState.h"
+#include "views/components/FitScrollArea.h"
 #include "views/components/FocusRing.h"
 #include "views/components/Labels.h"
 #include "views/components/MenuBarCoachMark.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTextDocument>
@@ -252,6 +254,38 @@ private Q_SLOTS:
         QCOMPARE(label.effectiveToolTip(), QStringLiteral("own"));
     }
 
+    // Shortened at words, a line ends on the last whole word that fits, with "…" after it and
+    // without the comma or dash it stopped at; a first word too long is cut like any other.
+    void elidedLabelStopsAfterAWord_data()
+    {
+        QTest::addColumn<QString>("room"); // the label is as wide as this text
+        QTest::addColumn<QString>("shown");
+        const QString e(QChar(0x2026));
+        QTest::newRow("whole") << "Cached web data \u2014 pages, rebuilt"
+                               << "Cached web data \u2014 pages, rebuilt";
+        QTest::newRow("a word short") << "Cached web data \u2014 pages, rebui"
+                                      << "Cached web data \u2014 pages" + e;
+        QTest::newRow("after a comma") << "Cached web data \u2014 pages, re"
+                                       << "Cached web data \u2014 pages" + e;
+        QTest::newRow("before a dash") << "Cached web data \u2014 pa"
+                                       << "Cached web data" + e;
+        QTest::newRow("one word") << "Cached w"
+                                  << "Cached" + e;
+    }
+    void elidedLabelStopsAfterAWord()
+    {
+        QFETCH(QString, room);
+        QFETCH(QString, shown);
+        ElidedLabel label(QStringLiteral("Cached web data \u2014 pages, rebuilt"));
+        label.setElidesAtWords(true);
+        label.resize(QFontMetrics(label.font()).horizontalAdvance(room), 20);
+        QCOMPARE(label.displayedText(), shown);
+        // Narrower than its first word: cut as at its end, never wider than it is.
+        label.resize(QFontMetrics(label.font()).horizontalAdvance(QStringLiteral("Cac")), 20);
+        QVERIFY(label.displayedText().endsWith(QChar(0x2026)));
+        QVERIFY(QFontMetrics(label.font()).horizontalAdvance(label.displayedText()) <= label.width());
+    }
+
     // A wrapping line drops nothing: every letter of a long message is on one of its lines, a path
     // wider than a line broken inside it and the words around it between words; the line is as
     // tall as its lines, in a layout of a fixed width too, and hovering it still shows the whole.
@@ -331,6 +365,71 @@ private Q_SLOTS:
         QTest::keyClick(second, Qt::Key_Backtab);
         QVERIFY(FocusRing::isShown(first));
         QVERIFY(!FocusRing::isShown(second));
+    }
+
+    // A ring set off a control is drawn around it on its parent, in the colour asked for, and
+    // goes where the control goes; asking again restyles the one ring rather than adding one.
+    void focusRingOffTheControl()
+    {
+        QWidget window;
+        window.resize(200, 120);
+        auto* before = new QPushButton(QStringLiteral("before"), &window);
+        before->setGeometry(10, 10, 60, 24);
+        auto* control = new QPushButton(QStringLiteral("control"), &window);
+        control->setGeometry(40, 60, 80, 30);
+        FocusRing::attach(control);
+        FocusRing::attach(control, {.outset = 3, .radius = 4, .color = QColor(Qt::red)});
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus(Qt::TabFocusReason);
+        const QImage plain = window.grab().toImage();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(control->hasFocus());
+        QVERIFY(FocusRing::isShown(control));
+        QCOMPARE(FocusRing::color(control), QColor(Qt::red));
+        const QImage ringed = window.grab().toImage();
+        // Red, 3 to 5 pixels outside the control's left edge, and nothing of it on the control.
+        QCOMPARE(ringed.pixelColor(36, 75), QColor(Qt::red));
+        QCOMPARE(ringed.pixelColor(44, 75), plain.pixelColor(44, 75));
+        QCOMPARE(window.findChildren<QWidget*>(QStringLiteral("focusRing")).size(), 1);
+        control->move(90, 60);
+        QTest::qWait(20);
+        const QImage moved = window.grab().toImage();
+        QCOMPARE(moved.pixelColor(86, 75), QColor(Qt::red));
+        QVERIFY(moved.pixelColor(36, 75) != QColor(Qt::red));
+    }
+
+    // A control inside a scroll area that the keyboard reaches from outside it comes into sight.
+    void scrollAreaShowsTheControlTheKeyboardReaches()
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* area = new FitScrollArea(&window);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* top = new QPushButton(QStringLiteral("top"), content);
+        column->addWidget(top);
+        column->addSpacing(600);
+        auto* bottom = new QPushButton(QStringLiteral("bottom"), content);
+        column->addWidget(bottom);
+        area->setWidget(content);
+        area->setFixedHeight(150);
+        layout->addWidget(area);
+        auto* below = new QPushButton(QStringLiteral("below"), &window);
+        layout->addWidget(below);
+        QWidget::setTabOrder(top, bottom);
+        QWidget::setTabOrder(bottom, below);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        below->setFocus(Qt::TabFocusReason);
+        QCOMPARE(area->verticalScrollBar()->value(), 0);
+        QTest::keyClick(below, Qt::Key_Backtab);
+        QVERIFY(bottom->hasFocus());
+        const QRect seen(bottom->mapTo(area->viewport(), QPoint(0, 0)), bottom->size());
+        QVERIFY2(area->viewport()->rect().contains(seen),
+                 qPrintable(QStringLiteral("%1, %2").arg(seen.y()).arg(area->viewport()->height())));
     }
 
     // A large desktop font grows a button around its label and a check box's box, as it grows

@@ -119,19 +119,25 @@ private Q_SLOTS:
         }
     }
 
-    // The card keeps its size where it fits and shrinks to a small window, down to a floor.
-    void cardSideFitsTheWindow()
+    // The card keeps its size where it fits and gives way to a small work area side by side (a
+    // short screen keeps the card's width), down to a floor; it is never narrower than its
+    // buttons need where the room has that much.
+    void cardSizeFitsTheWorkArea()
     {
         const int wanted = Style::metric(OnboardingCard::kSide);
-        QCOMPARE(OnboardingCard::sideFor(QSize()), wanted);
-        QCOMPARE(OnboardingCard::sideFor(QSize(1440, 900)), wanted);
-        QCOMPARE(OnboardingCard::sideFor(QSize(900, 500)), std::min(wanted, 500 - 2 * Style::metric(16)));
-        QCOMPARE(OnboardingCard::sideFor(QSize(200, 150)), std::min(wanted, 320));
+        const int gap = 2 * Style::metric(16);
+        QCOMPARE(OnboardingCard::sizeFor(QSize()), QSize(wanted, wanted));
+        QCOMPARE(OnboardingCard::sizeFor(QSize(1440, 900)), QSize(wanted, wanted));
+        QCOMPARE(OnboardingCard::sizeFor(QSize(900, 500)), QSize(wanted, std::min(wanted, 500 - gap)));
+        QCOMPARE(OnboardingCard::sizeFor(QSize(500, 900)), QSize(std::min(wanted, 500 - gap), wanted));
+        QCOMPARE(OnboardingCard::sizeFor(QSize(200, 150)), QSize(std::min(wanted, 320), std::min(wanted, 320)));
+        QCOMPARE(OnboardingCard::sizeFor(QSize(1440, 900), wanted + 40), QSize(wanted + 40, wanted));
+        QCOMPARE(OnboardingCard::sizeFor(QSize(wanted + 20, 900), wanted + 40), QSize(wanted + 20 - gap, wanted));
         OnboardingCard card;
-        card.setSide(400);
+        card.setCardSize(QSize(500, 400));
         QCOMPARE(card.size(),
-                 QSize(400, 400) + 2 * QSize(OnboardingCard::shadowMargin(), OnboardingCard::shadowMargin()));
-        QCOMPARE(card.cardRect().size(), QSize(400, 400));
+                 QSize(500, 400) + 2 * QSize(OnboardingCard::shadowMargin(), OnboardingCard::shadowMargin()));
+        QCOMPARE(card.cardRect().size(), QSize(500, 400));
     }
 
     void auroraNeverShowsWithReduceMotion()
@@ -229,6 +235,17 @@ private Q_SLOTS:
         QVERIFY(!card.isSelected() && !card.isChecked());
         QVERIFY(card.isAnimating());
         QTRY_VERIFY(!card.isAnimating());
+    }
+
+    // A title too long for a narrow card takes more lines, and the card grows to hold them,
+    // rather than losing its end.
+    void choiceCardTitleWraps()
+    {
+        ChoiceCard card("chevron.left.forwardslash.chevron.right", "Ich entwickle Software", "", false, [] {});
+        const int wide = card.heightForWidth(Style::metric(600));
+        const int narrow = card.heightForWidth(Style::metric(110));
+        QVERIFY2(narrow >= wide + QFontMetrics(Style::font(Style::Text::headline)).height(),
+                 qPrintable(QStringLiteral("%1 at its narrowest, %2 wide").arg(narrow).arg(wide)));
     }
 
     void stepDots()

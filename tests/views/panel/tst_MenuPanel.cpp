@@ -5,6 +5,7 @@
 #include "views/Windows.h"
 #include "views/components/ElidedLabel.h"
 #include "views/components/FocusRing.h"
+#include "views/components/ScreenFit.h"
 #include "views/components/Style.h"
 #include "views/components/Symbol.h"
 #include "views/panel/MenuPanelView.h"
@@ -693,6 +694,151 @@ private Q_SLOTS:
         QVERIFY(size);
         QVERIFY(size->width() >= size->sizeHint().width());
         f.finishAllSizes(0);
+    }
+
+    // With nothing being measured, the size column is as wide as the widest size shown (at least
+    // 62 points), not as the widest size there could be: the names have the rest of the row.
+    // While anything is measured it takes the widest size again; the rows stay in line throughout.
+    void namesTakeTheRoomTheSizesLeave()
+    {
+        ModelFixture f;
+        auto model = developerModel(f);
+        Windows windows;
+        QWidget host;
+        MenuPanelView& panel = hostedPanel(host, *model, windows, &f.clock);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QList<TargetState> measured = model->targets();
+        for (TargetState& t : measured) {
+            t.size = 39'000'000;
+            t.isScanning = false;
+        }
+        model->setTargets(withState(measured, "trash", 1'070'000'000, false));
+        settle();
+        const QList<TargetRowView*> rows = panel.rows();
+        QVERIFY(rows.size() >= 3);
+        const QFontMetrics sizeFont(Style::font(Style::Text::callout, QFont::Medium));
+        const int widest = std::max(Style::metric(62), sizeFont.horizontalAdvance(QStringLiteral("1.07 GB")));
+        auto nameRoom = [&] { return rows.constFirst()->findChild<QWidget*>("targetName")->width(); };
+        auto inLine = [&] {
+            for (TargetRowView* r : rows)
+                if (r->infoButton()->x() != rows.constFirst()->infoButton()->x())
+                    return false;
+            return true;
+        };
+        for (TargetRowView* r : rows)
+            QVERIFY2(std::abs(r->sizeColumnWidth() - widest) <= 1, qPrintable(QString::number(r->sizeColumnWidth())));
+        QVERIFY(inLine());
+        const int roomMeasured = nameRoom();
+
+        model->setTargets(withState(model->targets(), "chrome", 2'000'000, true));
+        settle();
+        for (TargetRowView* r : rows)
+            QCOMPARE(r->sizeColumnWidth(), TargetRowView::widestSizeColumn());
+        QVERIFY(inLine());
+        QVERIFY2(roomMeasured - nameRoom() >= TargetRowView::widestSizeColumn() - widest - 1,
+                 qPrintable(QStringLiteral("%1 measured, %2 measuring").arg(roomMeasured).arg(nameRoom())));
+    }
+
+    // Held to a short room (a large font on a small screen), the panel keeps three whole rows of
+    // its list: the header gives way (one row, a smaller ring, no title) and "Clean up" goes
+    // beside the total. A long warning is read whole where there is room, and scrolls where
+    // there is not, keeping a line in sight and the rows. Given the room again, the full layout
+    // comes back.
+    void shortRoomKeepsThreeRowsAndTheWarning_data()
+    {
+        QTest::addColumn<bool>("developer");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<bool>("warning");
+        QTest::addColumn<bool>("wholeWarning");
+        QTest::newRow("developer list") << true << 400 << false << false;
+        QTest::newRow("developer list, warning") << true << 470 << true << true;
+        QTest::newRow("developer list, warning, shorter") << true << 370 << true << false;
+        QTest::newRow("groups, warning") << false << 400 << true << true;
+    }
+    void shortRoomKeepsThreeRowsAndTheWarning()
+    {
+        QFETCH(bool, developer);
+        QFETCH(int, room);
+        QFETCH(bool, warning);
+        QFETCH(bool, wholeWarning);
+        ModelFixture f;
+        auto model = developer ? developerModel(f) : f.makeModel();
+        if (warning)
+            model->setStatusFailure(
+                QStringLiteral("Freed 1.2 GB total; couldn't clean up: App cache files: Not moved to the Trash: "
+                               "~/.cache/thumbnails/large/0a1b2c3d4e5f.png (Permission denied); Trash: 3 items stay"));
+        Windows windows;
+        // As the tray's panel is held: a window of the panel's size, no taller than the room.
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        auto* panel = new MenuPanelView(*model, windows, &f.clock);
+        auto* holder = new ScreenFit::Holder(panel, &host);
+        layout->addWidget(holder);
+        holder->setLimit(QSize(2000, room));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        settle();
+        QVERIFY(host.height() <= room);
+        QVERIFY(panel->isCompact());
+        QAbstractScrollArea* list =
+            developer ? panel->targetScrollArea() : panel->findChild<QAbstractScrollArea*>("simpleListScroll");
+        QList<QWidget*> rows;
+        if (developer)
+            for (TargetRowView* r : panel->rows())
+                rows << r;
+        else
+            for (SimpleGroupRow* r : panel->groupRows())
+                rows << r;
+        int whole = 0;
+        for (QWidget* r : std::as_const(rows))
+            if (list->viewport()->rect().contains(QRect(r->mapTo(list->viewport(), QPoint(0, 0)), r->size())))
+                ++whole;
+        QVERIFY2(whole >= std::min<qsizetype>(3, rows.size()), qPrintable(QString::number(whole)));
+        // "Clean up" shares the total's line.
+        const QRect total(panel->findChild<QLabel*>("total")->mapTo(panel, QPoint(0, 0)),
+                          panel->findChild<QLabel*>("total")->size());
+        const QRect cleanUp(panel->cleanUpButton()->mapTo(panel, QPoint(0, 0)), panel->cleanUpButton()->size());
+        QVERIFY(cleanUp.top() < total.bottom() && cleanUp.bottom() > total.top());
+        if (warning) {
+            auto* status = panel->findChild<QAbstractScrollArea*>("statusScroll");
+            auto* line = panel->findChild<ElidedLabel*>("statusLine");
+            const int needed = line->heightForWidth(line->width());
+            QVERIFY(needed >= 3 * line->fontMetrics().lineSpacing()); // a long one
+            QCOMPARE(status->viewport()->height() >= needed, wholeWarning);
+            QVERIFY(status->viewport()->height() >= line->fontMetrics().lineSpacing());
+            QVERIFY(status->viewport()->height() + status->verticalScrollBar()->maximum() >= needed);
+        }
+
+        // Tab reaches every control with its ring, each scrolled into sight, and the warning
+        // itself while it scrolls.
+        QApplication::setActiveWindow(&host);
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        panel->rescanButton()->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> visited;
+        while (visited.size() < 200) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* stop = QApplication::focusWidget();
+            if (visited.contains(stop))
+                break;
+            visited << stop;
+            QVERIFY2(FocusRing::isShown(stop), qPrintable(stop->objectName()));
+            for (QWidget* p = stop->parentWidget(); p && p != panel; p = p->parentWidget())
+                if (auto* area = qobject_cast<QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p)
+                    QVERIFY2(p->rect().contains(QRect(stop->mapTo(p, QPoint(0, 0)), stop->size())),
+                             qPrintable(stop->objectName() + QStringLiteral(" is out of sight")));
+        }
+        QVERIFY(visited.contains(panel->quitButton()));
+        QCOMPARE(visited.contains(panel->findChild<QAbstractScrollArea*>("statusScroll")), warning && !wholeWarning);
+        if (developer)
+            QVERIFY(visited.contains(panel->rows().constLast()->cleanButton()));
+
+        holder->setLimit(QSize(2000, 2000));
+        settle();
+        QVERIFY(!panel->isCompact());
+        QVERIFY(panel->cleanUpButton()->y() > panel->findChild<QLabel*>("total")->geometry().bottom());
     }
 
     // Tab follows the panel from top to bottom: rescan, the list, then the footer; every stop

@@ -1,4 +1,5 @@
 #include "../../services/AppModelFakes.h"
+#include "views/components/ElidedLabel.h"
 #include "views/components/Style.h"
 #include "views/panel/TargetRowView.h"
 
@@ -104,6 +105,28 @@ private Q_SLOTS:
         QCOMPARE(row.sizeText(), text);
         QCOMPARE(row.isSizeSpinnerShown(), spinner);
         QCOMPARE(row.sizeToolTip(), help);
+    }
+
+    // A detail too long for the row is shortened after its last whole word that fits, and its
+    // tooltip gives it whole.
+    void detailStopsAfterAWholeWord()
+    {
+        ModelFixture f;
+        auto model = f.makeModel();
+        TargetRowView row(*model, stateOf(*model, "chrome", 2'000'000, false), {});
+        row.resize(300, 44);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        auto* detail = row.findChild<ElidedLabel*>("targetDetail");
+        QVERIFY(detail);
+        const QString whole = detail->text();
+        const QString shown = detail->displayedText();
+        QVERIFY2(detail->isElided() && shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        const QString kept = shown.chopped(1);
+        QVERIFY2(whole.startsWith(kept), qPrintable(shown));
+        // The next letter of the whole text does not continue the last word kept.
+        QVERIFY2(!whole.at(kept.size()).isLetterOrNumber(), qPrintable(shown));
+        QVERIFY(readToolTip(detail->effectiveToolTip()) == whole);
     }
 
     void excludingDimsTheTextButKeepsTheButton()
