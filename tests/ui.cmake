@@ -41,3 +41,10 @@ foreach(screen "1280x800@144" "1600x1000@96,26px" "1280x800@96,20px" "1280x800@9
   set_tests_properties(tst_ScreenFit_${suffix} PROPERTIES LABELS "ui" TIMEOUT 300
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;DUSTLET_TEST_SCREEN=${screen}")
 endforeach()
+# The panel at the icon ends inside the screen's real pixels where the toolkit scales by 1.5 and 2.
+foreach(scale 1.5 2)
+  string(REPLACE "." "_" suffix "${scale}")
+  add_test(NAME tst_MenuBarExtra_scale_${suffix} COMMAND tst_MenuBarExtra thePanelEndsInsideTheScreenAtAnyScale)
+  set_tests_properties(tst_MenuBarExtra_scale_${suffix} PROPERTIES LABELS "ui" TIMEOUT 120
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QT_SCALE_FACTOR=${scale}")
+endforeach()

@@ -108,16 +108,21 @@ private Q_SLOTS:
 
     // A first run without a tray: the panel window would open over the welcome flow (a desktop
     // that places its windows itself keeps nothing on top) and take its keyboard. It opens once
-    // the flow ends, and no hint points at an icon there is none of.
+    // the flow ends, however it ends (its own buttons, or the desktop closing its window), and
+    // no hint points at an icon there is none of.
     void withoutATrayThePanelWaitsForTheWelcomeFlow_data()
     {
         QTest::addColumn<QString>("platform");
-        QTest::newRow("X11") << "xcb";
-        QTest::newRow("Wayland") << "wayland";
+        QTest::addColumn<bool>("closedByTheDesktop");
+        QTest::newRow("X11") << "xcb" << false;
+        QTest::newRow("Wayland") << "wayland" << false;
+        QTest::newRow("X11, the welcome closed by the desktop") << "xcb" << true;
+        QTest::newRow("Wayland, the welcome closed by the compositor") << "wayland" << true;
     }
     void withoutATrayThePanelWaitsForTheWelcomeFlow()
     {
         QFETCH(QString, platform);
+        QFETCH(bool, closedByTheDesktop);
         WindowSystem::setCurrentForTesting(WindowSystem::forPlatform(platform));
         TestHome home;
         QVERIFY(home.isValid());
@@ -136,8 +141,12 @@ private Q_SLOTS:
 
             auto* flow = welcome->findChild<OnboardingView*>();
             QVERIFY(flow);
-            flow->finish();
+            if (closedByTheDesktop)
+                QVERIFY(welcome->close());
+            else
+                flow->finish();
             QVERIFY(!app.delegate().onboardingWindow());
+            QVERIFY(app.model().settings().hasCompletedOnboarding());
             QVERIFY(app.menuBarExtra().isPanelVisible());
             QVERIFY(app.menuBarExtra().panelWindow());
             QVERIFY(!app.delegate().coachMarkWindow());
