@@ -80,13 +80,39 @@ make_returning_home() {
 PLIST
 }
 
-# The program in the fake home, as `dustlet_pid`; its output in $work/dustlet$1.log.
+# The program in the fake home, as `dustlet_pid`; its output in $work/dustlet$1.log. It has no
+# session bus, unless start_bus gave this run one of its own.
 start_dustlet() {
-  env -u DBUS_SESSION_BUS_ADDRESS HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+  local bus=(-u DBUS_SESSION_BUS_ADDRESS)
+  [ -n "${private_bus:-}" ] && bus=(DBUS_SESSION_BUS_ADDRESS="$private_bus" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
+  env "${bus[@]}" HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb "$DUSTLET" \
     >"$work/dustlet${1:-}.log" 2>&1 &
   dustlet_pid=$!
   pids+=($dustlet_pid)
+}
+
+# A session bus of this run's own, for a stand-in tray and the accessibility bus; the program
+# started after it uses it, with its accessibility on as under a screen reader.
+start_bus() {
+  command -v dbus-daemon >/dev/null 2>&1 || { echo "FAIL: dbus-daemon is missing (scripts/setup installs it)"; exit 1; }
+  dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
+  pids+=($!)
+  bus_up() { test -s "$work/bus"; }
+  wait_for 50 bus_up || { echo "FAIL: no session bus"; exit 1; }
+  private_bus=$(head -n1 "$work/bus")
+  export DBUS_SESSION_BUS_ADDRESS=$private_bus
+}
+
+# A stand-in StatusNotifier tray (`tray_host watch`) on that bus, as `host_pid`; what it hears in
+# $work/host.log.
+start_host() {
+  "$TRAY_HOST" watch >>"$work/host.log" 2>&1 &
+  host_pid=$!
+  pids+=($host_pid)
+  local before=${1:-0}
+  watching() { [ "$(grep -c '^watching$' "$work/host.log" 2>/dev/null)" -gt "$before" ]; }
+  wait_for 50 watching || { echo "FAIL: the tray host did not start"; cat "$work/host.log"; exit 1; }
 }
 
 # The program's visible windows, one "id x y w h" per line.
