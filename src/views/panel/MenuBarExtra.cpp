@@ -49,15 +49,16 @@ Edge edgeOf(const QRect& icon, const QRect& area)
 }
 
 // The panel at the icon: a frameless tool window, which assistive tools find (they are not shown
-// popups). Like a popup it holds the pointer and the keyboard, so that a click outside it, Escape
-// or the icon closes it whether or not the desktop gives it the focus (some give a window shown
-// on a click in another program none); and it closes when it loses the focus it had, another
-// window having been activated. The second click of a double click on the icon that opened it
-// does not close it: a double click opens it once.
+// popups). Like a menu it goes where it is put, past the window manager (which may otherwise
+// place a tool window in the middle of the screen), and holds the pointer and the keyboard, so
+// that a click outside it, Escape or the icon closes it whether or not the desktop gives it the
+// focus (some give a window shown on a click in another program none); and it closes when it
+// loses the focus it had, another window having been activated. The second click of a double
+// click on the icon that opened it does not close it: a double click opens it once.
 class AnchoredPanel : public QWidget {
 public:
     explicit AnchoredPanel(std::function<std::optional<QRect>()> iconFrame)
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint),
           m_iconFrame(std::move(iconFrame))
     {
         // The hold is taken once the window is on screen, and again after a menu of its own
@@ -109,9 +110,11 @@ protected:
         QWidget::changeEvent(event);
         if (event->type() != QEvent::ActivationChange || !isVisible())
             return;
+        // Holding the pointer, it hears of a click elsewhere itself: a focus taken away without one
+        // is the desktop's doing (a compositor that gives the focus back to its own surface).
         if (isActiveWindow())
             m_hadFocus = true;
-        else if (m_hadFocus && !QApplication::activePopupWidget())
+        else if (m_hadFocus && !m_holdsPointer && !QApplication::activePopupWidget())
             hide();
     }
 
@@ -127,6 +130,7 @@ private:
                 handle->setKeyboardGrabEnabled(false);
             }
             m_held = false;
+            m_holdsPointer = false;
             return;
         }
         // A menu of the panel's own holds them while it is open.
@@ -134,15 +138,16 @@ private:
             return;
         // Refused while a tray still holds the pointer from the click that opened the panel:
         // taken again on the next round.
-        handle->setMouseGrabEnabled(true);
-        handle->setKeyboardGrabEnabled(true);
         m_held = true;
+        m_holdsPointer = handle->setMouseGrabEnabled(true);
+        handle->setKeyboardGrabEnabled(true);
     }
 
     std::function<std::optional<QRect>()> m_iconFrame;
     QElapsedTimer m_shown;
     QTimer m_hold;
-    bool m_held = false;
+    bool m_held = false; // the pointer and the keyboard were asked for
+    bool m_holdsPointer = false; // and the pointer was had
     bool m_hadFocus = false;
 };
 
