@@ -52,10 +52,12 @@ geometry() {
     END { if (v) print x, y, w, h }'
 }
 
-# A tray host at the top right, as on a desktop; its window id goes into `panel`.
+# A tray host at the top right, as on a desktop; its window id goes into `panel`, its process
+# into `trayer_pid`.
 start_tray() {
   trayer --edge top --align right --widthtype request --height 24 --SetDockType true >"$work/trayer.log" 2>&1 &
-  pids+=($!)
+  trayer_pid=$!
+  pids+=($trayer_pid)
   tray_panel() { xwininfo -root -tree 2>/dev/null | grep -E '"panel" "trayer"' | awk '{print $1}' | head -n1; }
   has_panel() { [ -n "$(tray_panel)" ]; }
   wait_for 100 has_panel || { echo "FAIL: the tray host did not come up"; cat "$work/trayer.log"; exit 1; }

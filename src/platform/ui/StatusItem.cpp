@@ -106,6 +106,16 @@ void StatusItem::clickedAt(std::optional<QPoint> native)
 void StatusItem::arrange()
 {
     const bool notifier = m_notifier->isHosted();
+    if (m_x11Poll) {
+        // An X11 tray matters only while no StatusNotifier tray has the item: looked at again as
+        // soon as that one goes, then every few seconds.
+        if (notifier) {
+            m_x11Poll->stop();
+        } else if (!m_x11Poll->isActive()) {
+            m_x11Tray = x11TrayPresent().value_or(false);
+            m_x11Poll->start();
+        }
+    }
     if (notifier) {
         if (m_tray)
             m_tray->hide();
@@ -198,7 +208,6 @@ void StatusItem::show()
             m_x11Tray = present;
             arrange();
         });
-        m_x11Poll->start();
     }
     // From now on what the item itself finds, whatever was found before it was put up.
     arrange();
