@@ -5,6 +5,7 @@
 #include "AppModel.h"
 #include "DustletApp.h"
 #include "FakeNotificationServer.h"
+#include "PrivateBus.h"
 #include "TestHome.h"
 #include "platform/ui/StatusItem.h"
 #include "platform/ui/WindowSystem.h"
@@ -19,46 +20,31 @@
 #include <QFileInfo>
 
 #include <QDBusConnection>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 
 class tst_LaunchRoad : public QObject {
     Q_OBJECT
 
-    QProcess m_daemon;
+    PrivateBus m_bus;
     FakeNotificationServer m_server;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
+        if (!PrivateBus::installed())
             QSKIP("dbus-daemon is not installed");
-        m_daemon.start(daemon,
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        QVERIFY(m_daemon.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(m_daemon.canReadLine(), 5000);
-        const QByteArray address = m_daemon.readLine().trimmed();
+        QVERIFY(m_bus.start());
         // The program's own connection goes to this bus, never the desktop's.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        QDBusConnection server = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("server"));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address().toUtf8());
+        QDBusConnection server = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("server"));
         QVERIFY(server.isConnected());
         QVERIFY(server.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &m_server,
                                       QDBusConnection::ExportAllSlots));
         QVERIFY(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
     }
 
-    void cleanupTestCase()
-    {
-        QDBusConnection::disconnectFromBus(QStringLiteral("server"));
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            if (!m_daemon.waitForFinished(3000))
-                m_daemon.kill();
-        }
-    }
+    void cleanupTestCase() { QDBusConnection::disconnectFromBus(QStringLiteral("server")); }
 
     void neverClickedItStillRuns()
     {

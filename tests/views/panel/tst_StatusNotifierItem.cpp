@@ -2,7 +2,9 @@
 // registers with the watcher, answers the tray's questions (icon pixels, tooltip, the text beside
 // the icon, its menu), passes on where the tray says it was clicked, and follows the watcher
 // going away and coming back.
+#include "PrivateBus.h"
 #include "platform/ui/StatusNotifierItem.h"
+#include "views/panel/MenuBarExtra.h"
 
 #include <QAction>
 #include <QDBusArgument>
@@ -10,12 +12,13 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMutex>
 #include <QPainter>
-#include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 
@@ -78,7 +81,7 @@ QIcon solid(const QColor& color)
 class tst_StatusNotifierItem : public QObject {
     Q_OBJECT
 
-    QProcess m_daemon;
+    PrivateBus m_bus;
     QString m_address;
     QThread m_thread;
     Watcher* m_watcher = nullptr;
@@ -112,14 +115,10 @@ class tst_StatusNotifierItem : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
+        if (!PrivateBus::installed())
             QSKIP("dbus-daemon is not installed");
-        m_daemon.start(daemon,
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        QVERIFY(m_daemon.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(m_daemon.canReadLine(), 5000);
-        m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
+        QVERIFY(m_bus.start());
+        m_address = m_bus.address();
         QVERIFY(bus(QStringLiteral("tray")).isConnected());
 
         m_watcher = new Watcher;
@@ -140,11 +139,6 @@ private Q_SLOTS:
         m_thread.wait();
         for (const char* name : {"tray", "watcher", "app", "lonely"})
             QDBusConnection::disconnectFromBus(QString::fromLatin1(name));
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            if (!m_daemon.waitForFinished(3000))
-                m_daemon.kill();
-        }
     }
 
     // No watcher on the bus: no tray takes the item.
@@ -299,6 +293,43 @@ private Q_SLOTS:
         QTRY_VERIFY(item.isHosted());
         QCOMPARE(hosted.count(), 2);
         QTRY_COMPARE(int(m_watcher->registered().count(service)), registrations + 1);
+    }
+
+    // The program's tray item on such a tray: a click that tells its place shows the panel there,
+    // and from then on the icon's place is known, so that the first-run hint can point at it.
+    void aClickTellsWhereTheIconIs()
+    {
+        QVERIFY(bus(QStringLiteral("watcher")).interface()->isServiceRegistered(kWatcher) || ownWatcher());
+        // The program's own connection is the session bus: this one.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+        MenuBarExtra extra([] {
+            auto* content = new QLabel(QStringLiteral("panel"));
+            content->setFixedSize(300, 200);
+            return content;
+        });
+        QVERIFY(extra.isTrayAvailable());
+        extra.show(true);
+        QVERIFY(!extra.trayPresence().hintPointsAtIcon()); // not before a click
+        QString service;
+        QTRY_VERIFY((service = m_watcher->registered()
+                                   .filter(QStringLiteral("-%1-").arg(QCoreApplication::applicationPid()))
+                                   .value(0))
+                        .size()
+                    > 0);
+
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QPoint click(screen.right() - 30, screen.top() + 12);
+        call(service, StatusNotifierItem::itemPath(), QStringLiteral("org.kde.StatusNotifierItem"),
+             QStringLiteral("Activate"), {click.x(), click.y()});
+        QTRY_VERIFY(extra.isPanelVisible());
+        QVERIFY(extra.isPanelAtIcon());
+        const QRect bar = MenuBarExtra::barAt(click, screen, QGuiApplication::primaryScreen()->availableGeometry());
+        QCOMPARE(extra.iconFrame(), std::optional<QRect>(bar));
+        QVERIFY(extra.panel()->geometry().top() > bar.bottom());
+        const TrayPresence presence = extra.trayPresence();
+        QVERIFY(presence.hintPointsAtIcon());
+        QCOMPARE(presence.iconFrame->center().x(), click.x());
+        QCOMPARE(presence.text, TrayPresence::Text::whereTrayShowsText);
     }
 };
 
