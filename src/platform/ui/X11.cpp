@@ -1,6 +1,7 @@
 #include "platform/ui/X11.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QScreen>
 
 #if DUSTLET_HAS_XCB
@@ -28,15 +29,21 @@ std::optional<bool> screenSelectionOwned(const QByteArray& name)
     const qsizetype colon = display.lastIndexOf(':');
     const int screen = dot > colon ? display.mid(dot + 1).toInt() : 0;
     const QByteArray full = name + QByteArray::number(screen);
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(full.size()), full.constData()), nullptr);
-    if (!atom)
-        return false;
+    // Asked again every few seconds for the tray: the atom is learnt once.
+    static QHash<QByteArray, xcb_atom_t> atoms;
+    auto known = atoms.constFind(full);
+    if (known == atoms.constEnd()) {
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(full.size()), full.constData()), nullptr);
+        if (!atom)
+            return false;
+        known = atoms.insert(full, atom->atom);
+        std::free(atom);
+    }
     xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, *known), nullptr);
     const bool owned = owner && owner->owner != XCB_NONE;
     std::free(owner);
-    std::free(atom);
     return owned;
 #else
     Q_UNUSED(name);
