@@ -24,7 +24,7 @@ struct StatusItem::Mac : StatusItemMac {
 namespace {
 // How often an X11 tray is looked for, or checked to be still there: a tray that goes (a panel
 // restarting, or crashing) leaves the program without an icon until it is noticed.
-constexpr int kX11TrayPollMs = 1500;
+constexpr int kX11TrayPollMs = 2500;
 
 std::optional<bool> x11TrayPresent() { return X11::screenSelectionOwned("_NET_SYSTEM_TRAY_S"); }
 } // namespace
@@ -163,19 +163,35 @@ TrayPresence::Text StatusItem::textShown() const
 void StatusItem::setIcon(const QIcon& icon)
 {
     m_icon = icon;
+#ifdef Q_OS_MACOS
     apply();
+#else
+    if (m_tray)
+        m_tray->setIcon(m_icon);
+    m_notifier->setIcon(m_icon);
+#endif
 }
 
 void StatusItem::setText(const std::optional<QString>& text)
 {
     m_text = text;
+#ifdef Q_OS_MACOS
     apply();
+#else
+    m_notifier->setLabel(m_text.value_or(QString()));
+#endif
 }
 
 void StatusItem::setToolTip(const QString& toolTip)
 {
     m_toolTip = toolTip;
+#ifdef Q_OS_MACOS
     apply();
+#else
+    if (m_tray)
+        m_tray->setToolTip(this->toolTip());
+    m_notifier->setToolTip(this->toolTip());
+#endif
 }
 
 QString StatusItem::toolTip() const { return m_toolTip.isEmpty() ? QCoreApplication::applicationName() : m_toolTip; }

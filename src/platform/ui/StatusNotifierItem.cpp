@@ -181,7 +181,7 @@ IconPixmaps pixmapsOf(const QIcon& icon)
     if (icon.isNull())
         return out;
     QList<QSize> seen;
-    for (int side : {16, 22, 24, 32, 48, 64}) {
+    for (int side : {16, 22, 24, 32, 48}) {
         QImage image = icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
         if (image.isNull() || seen.contains(image.size()))
             continue;
@@ -543,6 +543,10 @@ bool StatusNotifierItem::hostPresent(const QDBusConnection& bus)
 
 void StatusNotifierItem::setIcon(const QIcon& icon)
 {
+    m_icon = icon;
+    // Drawn for a tray only while one has the item (it is drawn again when one takes it).
+    if (!m_hosted)
+        return;
     // Trays fetch the pixels again on every announced change: only a different picture is one.
     IconPixmaps pixmaps = pixmapsOf(icon);
     const bool same = std::equal(pixmaps.cbegin(), pixmaps.cend(), m_pixmaps.cbegin(), m_pixmaps.cend(),
@@ -671,5 +675,7 @@ void StatusNotifierItem::setHosted(bool hosted)
     if (hosted == m_hosted)
         return;
     m_hosted = hosted;
+    if (hosted)
+        setIcon(m_icon);
     Q_EMIT hostedChanged(hosted);
 }

@@ -65,6 +65,7 @@ private:
 
     QDBusConnection m_bus;
     QString m_service;
+    QIcon m_icon;
     QList<StatusNotifierPixmap> m_pixmaps; // the icon, as trays take it
     QString m_label;
     QString m_toolTip;
