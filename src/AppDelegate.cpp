@@ -9,6 +9,7 @@
 #include "services/AppSettings.h"
 #include "views/components/MenuBarCoachMark.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -53,23 +54,13 @@ void AppDelegate::showOnboarding()
         return;
 
     const QPointer<AppDelegate> self(this);
-    QWidget* content = m_onboardingContent([self] {
-        if (!self)
-            return;
-        if (self->m_onboardingWindow) {
-            self->m_onboardingWindow->close();
-            self->m_onboardingWindow->deleteLater();
-        }
-        self->m_onboardingWindow = nullptr;
-        Q_EMIT self->onboardingFinished();
-        if (self->trayPresence().hintPointsAtIcon())
-            self->showMenuBarCoachMark();
-        else
-            Q_EMIT self->homeWindowWanted();
+    const Onboarding flow = m_onboardingContent([self] {
+        if (self)
+            self->onboardingEnded();
     });
 
     // Chrome-less, transparent and floating over the whole main screen: the content draws
-    // everything, and the flow's finish action is what closes it.
+    // everything, and the flow's end is what closes it.
     auto* window = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     window->setObjectName(QStringLiteral("welcome"));
     window->setWindowTitle(tr("Welcome to Dustlet"));
@@ -77,8 +68,11 @@ void AppDelegate::showOnboarding()
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (content)
-        layout->addWidget(content);
+    if (flow.view)
+        layout->addWidget(flow.view);
+    m_leaveOnboarding = flow.leave;
+    // The desktop may close it too (a close button, Alt+F4, the compositor): that ends the flow.
+    window->installEventFilter(this);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window->setGeometry(screen->geometry());
     else
@@ -91,6 +85,36 @@ void AppDelegate::showOnboarding()
     else
         window->show();
     Activation::activate(window);
+}
+
+void AppDelegate::onboardingEnded()
+{
+    m_endingOnboarding = true;
+    if (m_onboardingWindow) {
+        m_onboardingWindow->close();
+        m_onboardingWindow->deleteLater();
+    }
+    m_onboardingWindow = nullptr;
+    m_leaveOnboarding = nullptr;
+    m_endingOnboarding = false;
+    Q_EMIT onboardingFinished();
+    if (trayPresence().hintPointsAtIcon())
+        showMenuBarCoachMark();
+    else
+        Q_EMIT homeWindowWanted();
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close && watched == m_onboardingWindow && !m_endingOnboarding) {
+        // Closed by the desktop, not by the flow: the flow ends as when the user leaves it, and
+        // something to reach follows (the hint at the icon, or the program's window).
+        if (const std::function<void()> leave = m_leaveOnboarding)
+            leave();
+        if (m_onboardingWindow == watched)
+            onboardingEnded();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 TrayPresence AppDelegate::trayPresence() const { return m_presence ? m_presence() : TrayPresence{true, {}}; }
@@ -111,9 +135,12 @@ AppDelegate::HintBand AppDelegate::hintBand(const QRect& screen, const QRect& av
             bottom = std::min(bottom, item->top());
         return {QRect(screen.left(), bottom - height, screen.width(), height), true};
     }
-    // Directly under the menu bar or top panel: what the desktop keeps free at the top.
-    const int thickness = std::max(0, available.top() - screen.top());
-    return {QRect(screen.left(), screen.top() + thickness, screen.width(), height), false};
+    // Directly under the menu bar or top panel: what the desktop keeps free at the top, and
+    // below the icon (or the bar it is known to be in) where the desktop keeps nothing free.
+    int top = std::max(screen.top(), available.top());
+    if (item)
+        top = std::max(top, item->bottom() + 1);
+    return {QRect(screen.left(), top, screen.width(), height), false};
 }
 
 void AppDelegate::showMenuBarCoachMark()

@@ -15,14 +15,21 @@ class AppModel;
 // The application delegate: makes the program an accessory, answers the low-space
 // notification with a request to clean everything, shows the full-screen welcome window at
 // first launch (and on "dustlet.showOnboarding"), and, when the welcome flow ends, the
-// first-run hint under the tray icon for 12 seconds where the desktop tells the icon's place.
-// Elsewhere (no tray, or Wayland) the flow ends without a hint, and the program's window comes
-// forward instead.
+// first-run hint under the tray icon for 12 seconds where the icon's place is known. Elsewhere
+// (no tray, or Wayland) the flow ends without a hint, and the program's window comes forward
+// instead. Whatever ends the flow (its buttons and keys, or the desktop closing its window) ends
+// it the same way.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
+    // The welcome flow's content, and how it is left as its own buttons leave it (which ends
+    // with `onFinish`): the way the flow ends when the desktop closes its window.
+    struct Onboarding {
+        QWidget* view = nullptr;
+        std::function<void()> leave;
+    };
     // Builds the welcome flow's content; the flow calls `onFinish` when the user leaves it.
-    using OnboardingContent = std::function<QWidget*(std::function<void()> onFinish)>;
+    using OnboardingContent = std::function<Onboarding(std::function<void()> onFinish)>;
     using Presence = std::function<TrayPresence()>;
 
     AppDelegate(AppModel& model, AppEvents& events, QObject* parent = nullptr);
@@ -63,6 +70,9 @@ public:
     // How long the hint stays: 12 seconds (shorter in tests).
     void setCoachMarkDuration(int milliseconds) { m_coachMarkDuration = milliseconds; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 Q_SIGNALS:
     // The welcome flow ended and its window closed (before the hint, or the window's coming
     // forward).
@@ -73,12 +83,15 @@ Q_SIGNALS:
 
 private:
     void dismissCoachMark();
+    void onboardingEnded();
 
     AppModel& m_model;
     AppEvents& m_events;
     OnboardingContent m_onboardingContent;
     Presence m_presence;
     QPointer<QWidget> m_onboardingWindow;
+    std::function<void()> m_leaveOnboarding;
+    bool m_endingOnboarding = false;
     QPointer<QWidget> m_coachMarkWindow;
     int m_coachMarkDuration = 12000;
 };

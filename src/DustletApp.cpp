@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QPointer>
 
 #include <utility>
 
@@ -40,7 +41,7 @@ const QList<DustletApp::SceneInfo>& DustletApp::sceneTable()
         {WindowId::settings, QT_TRANSLATE_NOOP("DustletApp", "Dustlet Settings"), true, std::nullopt,
          [](const DustletApp& app) -> QWidget* {
              SettingsView::Environment environment;
-             environment.livesInWindow = [&app] { return app.menuBarExtra().trayPresence().livesInWindow(); };
+             environment.presence = [&app] { return app.menuBarExtra().trayPresence(); };
              return new SettingsView(app.model().settings(), app.model(), app.updater(), std::move(environment));
          }},
         {WindowId::confirm, QT_TRANSLATE_NOOP("DustletApp", "Confirm Cleanup"), true, std::nullopt,
@@ -103,9 +104,13 @@ DustletApp::DustletApp()
         return Windows::KeepClear{*frame, ScreenFit::frameMargins(m_extra->panel()).top()};
     });
     m_windows->setParentWindow([this] { return m_extra->panelWindow(); });
-    m_delegate->setOnboardingContent([this](std::function<void()> onFinish) -> QWidget* {
-        return new OnboardingView(*m_model, m_model->settings(), std::move(onFinish),
-                                  m_extra->trayPresence().livesInWindow());
+    m_delegate->setOnboardingContent([this](std::function<void()> onFinish) {
+        auto* view = new OnboardingView(*m_model, m_model->settings(), std::move(onFinish),
+                                        m_extra->trayPresence().livesInWindow());
+        return AppDelegate::Onboarding{view, [flow = QPointer<OnboardingView>(view)] {
+                                           if (flow)
+                                               flow->finish();
+                                       }};
     });
 }
 

@@ -15,18 +15,32 @@ add_executable(history_check e2e/HistoryCheck.cpp)
 target_link_libraries(history_check PRIVATE dustlet_core)
 add_test(NAME e2e_quit_signals COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/quit_signals.sh $<TARGET_FILE:dustlet> $<TARGET_FILE:history_check>)
 set_tests_properties(e2e_quit_signals PROPERTIES LABELS "e2e" TIMEOUT 300 SKIP_RETURN_CODE 77)
-# Without a tray the panel window is the program: closing it ends the process.
+# Asks an X11 window to close as a window manager's close button does; and a stand-in
+# StatusNotifier tray and assistive tool on a session bus.
 if(TARGET PkgConfig::XCB)
   add_executable(close_window e2e/CloseWindow.cpp)
   target_link_libraries(close_window PRIVATE PkgConfig::XCB)
-  add_test(NAME e2e_no_tray COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/no_tray.sh $<TARGET_FILE:dustlet> $<TARGET_FILE:close_window>)
-  set_tests_properties(e2e_no_tray PROPERTIES LABELS "e2e" TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()
-# On a Wayland compositor (headless weston), with and without XWayland and a StatusNotifier tray;
-# skipped only when weston can't start.
 add_executable(tray_host e2e/TrayHost.cpp)
 set_target_properties(tray_host PROPERTIES AUTOMOC ON)
 target_link_libraries(tray_host PRIVATE Qt6::Core Qt6::DBus)
+if(TARGET PkgConfig::XCB)
+  # Without a tray the panel window is the program: closing it ends the process; a welcome
+  # window the desktop closes brings it.
+  add_test(NAME e2e_no_tray COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/no_tray.sh $<TARGET_FILE:dustlet> $<TARGET_FILE:close_window>)
+  set_tests_properties(e2e_no_tray PROPERTIES LABELS "e2e" TIMEOUT 120 SKIP_RETURN_CODE 77)
+  # A StatusNotifier tray: the panel at the place the tray tells, in the accessibility tree, and
+  # the program's window while the tray is gone.
+  add_test(NAME e2e_status_notifier COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/status_notifier.sh $<TARGET_FILE:dustlet>
+    $<TARGET_FILE:tray_host> $<TARGET_FILE:close_window>)
+  set_tests_properties(e2e_status_notifier PROPERTIES LABELS "e2e" TIMEOUT 180 SKIP_RETURN_CODE 77)
+endif()
+# The welcome flow walked page by page while an assistive tool reads the whole tree all along.
+add_test(NAME e2e_welcome_accessibility COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/welcome_accessibility.sh
+  $<TARGET_FILE:dustlet> $<TARGET_FILE:tray_host>)
+set_tests_properties(e2e_welcome_accessibility PROPERTIES LABELS "e2e" TIMEOUT 300 SKIP_RETURN_CODE 77)
+# On a Wayland compositor (headless weston), with and without XWayland and a StatusNotifier tray;
+# skipped only when weston can't start.
 add_test(NAME e2e_wayland COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wayland.sh $<TARGET_FILE:dustlet> $<TARGET_FILE:tray_host>)
 set_tests_properties(e2e_wayland PROPERTIES LABELS "e2e" TIMEOUT 180 SKIP_RETURN_CODE 77)
 # dustlet-render: --help draws nothing, and every picture comes out the same in two runs.
@@ -59,4 +73,11 @@ foreach(variant "1280x800@144" "1280x800@192" "1600x1000@96,26px" "1280x800@96,2
   add_test(NAME tst_ScreenFit_${suffix} COMMAND tst_ScreenFit ${rows})
   set_tests_properties(tst_ScreenFit_${suffix} PROPERTIES LABELS "ui" TIMEOUT 300
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANGUAGE=${language};DUSTLET_TEST_SCREEN=${screen}")
+endforeach()
+# The panel at the icon ends inside the screen's real pixels where the toolkit scales by 1.5 and 2.
+foreach(scale 1.5 2)
+  string(REPLACE "." "_" suffix "${scale}")
+  add_test(NAME tst_MenuBarExtra_scale_${suffix} COMMAND tst_MenuBarExtra thePanelEndsInsideTheScreenAtAnyScale)
+  set_tests_properties(tst_MenuBarExtra_scale_${suffix} PROPERTIES LABELS "ui" TIMEOUT 120
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QT_SCALE_FACTOR=${scale}")
 endforeach()

@@ -1730,6 +1730,14 @@
         <source>Tools like Project Cleanup and App &amp; Tool Updates are in the “More” menu of the Dustlet window.</source>
         <translation>Werkzeuge wie „Projekte aufräumen“ und „App- &amp; Tool-Updates“ findest du im Dustlet-Fenster unter „Mehr“.</translation>
     </message>
+    <message>
+        <source>Beside the icon where the tray shows text, else in its tooltip.</source>
+        <translation>Neben dem Symbol, wo der Infobereich Text zeigt, sonst in seinem Tooltip.</translation>
+    </message>
+    <message>
+        <source>This tray shows no text beside the icon: the choice is shown in its tooltip.</source>
+        <translation>Dieser Infobereich zeigt keinen Text neben dem Symbol: Die Auswahl erscheint in seinem Tooltip.</translation>
+    </message>
 </context>
 <context>
     <name>SimpleGroupRow</name>

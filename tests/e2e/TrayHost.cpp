@@ -2,10 +2,17 @@
 // scripts, and the user's clicks on what the program puts there or in its windows.
 //   tray_host watch                 registers org.kde.StatusNotifierWatcher with a host, and prints
 //                                   "registered SERVICE" for each item that registers
-//   tray_host activate SERVICE      a click on the item (Activate at 0,0)
+//   tray_host activate SERVICE [X Y]  a click on the item (Activate at X,Y; 0,0 when not given, as
+//                                   trays that don't tell the place say)
+//   tray_host property SERVICE NAME prints the item's property NAME
 //   tray_host menu SERVICE LABEL    chooses the entry LABEL of the item's menu
 //   tray_host press APP_NAME LABEL  presses the button LABEL in a window of the program APP_NAME
 //                                   through the accessibility bus, as assistive software does
+//   tray_host find APP_NAME LABEL   succeeds when a window of APP_NAME named LABEL is in the
+//                                   accessibility tree, and prints its buttons' names
+//   tray_host walk APP_NAME SECONDS reads the whole accessibility tree of APP_NAME over and over
+//                                   for SECONDS, as a screen reader's review does, and prints how
+//                                   many objects it read
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -16,6 +23,7 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <cstdio>
@@ -140,31 +148,124 @@ std::optional<Accessible> findButton(QDBusConnection& bus, const Accessible& o, 
     return std::nullopt;
 }
 
-int press(const QString& appName, const QString& label)
+std::optional<QDBusConnection> accessibilityBus()
 {
     QDBusInterface launcher(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                             QStringLiteral("org.a11y.Bus"));
     const QDBusReply<QString> address = launcher.call(QStringLiteral("GetAddress"));
-    if (!address.isValid())
-        return fail(QStringLiteral("no accessibility bus: ") + address.error().message());
+    if (!address.isValid()) {
+        fail(QStringLiteral("no accessibility bus: ") + address.error().message());
+        return std::nullopt;
+    }
     QDBusConnection bus = QDBusConnection::connectToBus(address.value(), QStringLiteral("a11y"));
-    if (!bus.isConnected())
-        return fail(QStringLiteral("can't reach the accessibility bus"));
+    if (!bus.isConnected()) {
+        fail(QStringLiteral("can't reach the accessibility bus"));
+        return std::nullopt;
+    }
+    return bus;
+}
+
+// The registered applications named `appName`.
+QList<Accessible> applications(QDBusConnection& bus, const QString& appName)
+{
     const Accessible desktop{QStringLiteral("org.a11y.atspi.Registry"),
                              QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"))};
-    for (const Accessible& app : children(bus, desktop)) {
-        if (accessibleProperty(bus, app, "Name").toString() != appName)
-            continue;
-        if (const std::optional<Accessible> button = findButton(bus, app, label, 0)) {
+    QList<Accessible> out;
+    for (const Accessible& app : children(bus, desktop))
+        if (accessibleProperty(bus, app, "Name").toString() == appName)
+            out.append(app);
+    return out;
+}
+
+int press(const QString& appName, const QString& label)
+{
+    std::optional<QDBusConnection> bus = accessibilityBus();
+    if (!bus)
+        return 1;
+    for (const Accessible& app : applications(*bus, appName)) {
+        if (const std::optional<Accessible> button = findButton(*bus, app, label, 0)) {
             QDBusMessage call =
                 QDBusMessage::createMethodCall(button->service, button->path.path(),
                                                QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"));
             call << 0;
-            const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
+            const QDBusMessage reply = bus->call(call, QDBus::Block, 2000);
             return reply.type() == QDBusMessage::ErrorMessage ? fail(reply.errorMessage()) : 0;
         }
     }
     return fail(QStringLiteral("no button \"%1\" in %2").arg(label, appName));
+}
+
+// The names of the objects with an action (buttons, check boxes) under `o`.
+void actionNames(QDBusConnection& bus, const Accessible& o, QStringList& names, int depth)
+{
+    if (depth > 40)
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        o.service, o.path.path(), QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetInterfaces"));
+    const QDBusReply<QStringList> interfaces = bus.call(call, QDBus::Block, 2000);
+    if (interfaces.isValid() && interfaces.value().contains(QStringLiteral("org.a11y.atspi.Action")))
+        names.append(accessibleProperty(bus, o, "Name").toString());
+    for (const Accessible& child : children(bus, o))
+        actionNames(bus, child, names, depth + 1);
+}
+
+int find(const QString& appName, const QString& label)
+{
+    std::optional<QDBusConnection> bus = accessibilityBus();
+    if (!bus)
+        return 1;
+    for (const Accessible& app : applications(*bus, appName)) {
+        for (const Accessible& window : children(*bus, app)) {
+            if (accessibleProperty(*bus, window, "Name").toString() != label)
+                continue;
+            QStringList names;
+            actionNames(*bus, window, names, 0);
+            std::printf("%s\n", qPrintable(names.join(QLatin1Char('\n'))));
+            return 0;
+        }
+    }
+    return fail(QStringLiteral("no window \"%1\" of %2 in the accessibility tree").arg(label, appName));
+}
+
+// Reads `o` as a screen reader reviewing it does: its name, role, state, place, text and
+// relations, then its children.
+int readTree(QDBusConnection& bus, const Accessible& o, int depth)
+{
+    if (depth > 60)
+        return 0;
+    const QString object = QStringLiteral("org.a11y.atspi.Accessible");
+    accessibleProperty(bus, o, "Name");
+    accessibleProperty(bus, o, "Description");
+    for (const char* method : {"GetRole", "GetState", "GetRelationSet", "GetIndexInParent", "GetAttributes"})
+        bus.call(QDBusMessage::createMethodCall(o.service, o.path.path(), object, QString::fromLatin1(method)),
+                 QDBus::Block, 2000);
+    QDBusMessage extents = QDBusMessage::createMethodCall(
+        o.service, o.path.path(), QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"));
+    extents << uint(0);
+    bus.call(extents, QDBus::Block, 2000);
+    QDBusMessage text = QDBusMessage::createMethodCall(o.service, o.path.path(), QStringLiteral("org.a11y.atspi.Text"),
+                                                       QStringLiteral("GetText"));
+    text << 0 << -1;
+    bus.call(text, QDBus::Block, 2000);
+    int read = 1;
+    for (const Accessible& child : children(bus, o))
+        read += readTree(bus, child, depth + 1);
+    return read;
+}
+
+int walk(const QString& appName, double seconds)
+{
+    std::optional<QDBusConnection> bus = accessibilityBus();
+    if (!bus)
+        return 1;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 read = 0;
+    while (clock.elapsed() < qint64(seconds * 1000))
+        for (const Accessible& app : applications(*bus, appName))
+            read += readTree(*bus, app, 0);
+    std::printf("read %lld objects\n", read);
+    return 0;
 }
 
 } // namespace
@@ -193,13 +294,24 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         return app.exec();
     }
-    if (command == QLatin1String("activate") && args.size() == 2) {
+    if (command == QLatin1String("activate") && (args.size() == 2 || args.size() == 4)) {
         QDBusMessage call =
             QDBusMessage::createMethodCall(args[1], QStringLiteral("/StatusNotifierItem"),
                                            QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"));
-        call << 0 << 0;
+        call << args.value(2, QStringLiteral("0")).toInt() << args.value(3, QStringLiteral("0")).toInt();
         const QDBusMessage reply = session.call(call, QDBus::Block, 3000);
         return reply.type() == QDBusMessage::ErrorMessage ? fail(reply.errorMessage()) : 0;
+    }
+    if (command == QLatin1String("property") && args.size() == 3) {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(args[1], QStringLiteral("/StatusNotifierItem"),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        call << QStringLiteral("org.kde.StatusNotifierItem") << args[2];
+        const QDBusMessage reply = session.call(call, QDBus::Block, 3000);
+        if (reply.type() == QDBusMessage::ErrorMessage)
+            return fail(reply.errorMessage());
+        std::printf("%s\n", qPrintable(reply.arguments().value(0).value<QDBusVariant>().variant().toString()));
+        return 0;
     }
     if (command == QLatin1String("menu") && args.size() == 3) {
         QDBusMessage layoutCall = QDBusMessage::createMethodCall(
@@ -219,7 +331,13 @@ int main(int argc, char** argv)
     }
     if (command == QLatin1String("press") && args.size() == 3)
         return press(args[1], args[2]);
-    std::fprintf(stderr, "usage: tray_host watch | activate SERVICE | menu SERVICE LABEL | press APP_NAME LABEL\n");
+    if (command == QLatin1String("find") && args.size() == 3)
+        return find(args[1], args[2]);
+    if (command == QLatin1String("walk") && args.size() == 3)
+        return walk(args[1], args[2].toDouble());
+    std::fprintf(stderr,
+                 "usage: tray_host watch | activate SERVICE [X Y] | property SERVICE NAME | menu SERVICE LABEL"
+                 " | press APP_NAME LABEL | find APP_NAME LABEL | walk APP_NAME SECONDS\n");
     return 2;
 }
 

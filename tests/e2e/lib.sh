@@ -52,10 +52,12 @@ geometry() {
     END { if (v) print x, y, w, h }'
 }
 
-# A tray host at the top right, as on a desktop; its window id goes into `panel`.
+# A tray host at the top right, as on a desktop; its window id goes into `panel`, its process
+# into `trayer_pid`.
 start_tray() {
   trayer --edge top --align right --widthtype request --height 24 --SetDockType true >"$work/trayer.log" 2>&1 &
-  pids+=($!)
+  trayer_pid=$!
+  pids+=($trayer_pid)
   tray_panel() { xwininfo -root -tree 2>/dev/null | grep -E '"panel" "trayer"' | awk '{print $1}' | head -n1; }
   has_panel() { [ -n "$(tray_panel)" ]; }
   wait_for 100 has_panel || { echo "FAIL: the tray host did not come up"; cat "$work/trayer.log"; exit 1; }
@@ -80,13 +82,39 @@ make_returning_home() {
 PLIST
 }
 
-# The program in the fake home, as `dustlet_pid`; its output in $work/dustlet$1.log.
+# The program in the fake home, as `dustlet_pid`; its output in $work/dustlet$1.log. It has no
+# session bus, unless start_bus gave this run one of its own.
 start_dustlet() {
-  env -u DBUS_SESSION_BUS_ADDRESS HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+  local bus=(-u DBUS_SESSION_BUS_ADDRESS)
+  [ -n "${private_bus:-}" ] && bus=(DBUS_SESSION_BUS_ADDRESS="$private_bus" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
+  env "${bus[@]}" HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb "$DUSTLET" \
     >"$work/dustlet${1:-}.log" 2>&1 &
   dustlet_pid=$!
   pids+=($dustlet_pid)
+}
+
+# A session bus of this run's own, for a stand-in tray and the accessibility bus; the program
+# started after it uses it, with its accessibility on as under a screen reader.
+start_bus() {
+  command -v dbus-daemon >/dev/null 2>&1 || { echo "FAIL: dbus-daemon is missing (scripts/setup installs it)"; exit 1; }
+  dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
+  pids+=($!)
+  bus_up() { test -s "$work/bus"; }
+  wait_for 50 bus_up || { echo "FAIL: no session bus"; exit 1; }
+  private_bus=$(head -n1 "$work/bus")
+  export DBUS_SESSION_BUS_ADDRESS=$private_bus
+}
+
+# A stand-in StatusNotifier tray (`tray_host watch`) on that bus, as `host_pid`; what it hears in
+# $work/host.log.
+start_host() {
+  "$TRAY_HOST" watch >>"$work/host.log" 2>&1 &
+  host_pid=$!
+  pids+=($host_pid)
+  local before=${1:-0}
+  watching() { [ "$(grep -c '^watching$' "$work/host.log" 2>/dev/null)" -gt "$before" ]; }
+  wait_for 50 watching || { echo "FAIL: the tray host did not start"; cat "$work/host.log"; exit 1; }
 }
 
 # The program's visible windows, one "id x y w h" per line.

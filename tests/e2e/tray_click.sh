@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end: the real program starts in a fresh X server with a tray host, its icon shows up
-# in the tray, and a click on the icon shows the panel under it.
+# in the tray, and a click on the icon shows the panel under it. When the tray host ends, the
+# panel window stands in within seconds.
 # Usage: tray_click.sh PATH/TO/dustlet. Exits 77 (skipped) only when no X server can start.
 set -u
 
@@ -66,4 +67,14 @@ wait_for 50 ended || { echo "FAIL: Quit in the icon's menu left the program runn
 echo "ended $(( ($(date +%s%N) - quit_at) / 1000000 )) ms after Quit"
 wait "$dustlet_pid"; code=$?
 [ "$code" -eq 0 ] || { echo "FAIL: the program ended with status $code after Quit"; cat "$work/dustlet.log"; exit 1; }
+
+# Again, and the tray host ends (a panel restarting or crashing): nothing to click would be left
+# but the panel window, which comes by itself.
+start_dustlet 2
+wait_for 150 find_icon || { echo "FAIL: no tray icon at the second start"; exit 1; }
+kill "$trayer_pid"
+gone_at=$(date +%s%N)
+window_shown() { [ -n "$(dustlet_windows | awk '$4 > 50 && $5 > 50')" ]; }
+wait_for 80 window_shown || { echo "FAIL: with the tray host gone no window came"; cat "$work/dustlet2.log"; exit 1; }
+echo "tray gone: the panel window after $(( ($(date +%s%N) - gone_at) / 1000000 )) ms"
 echo "PASS"

@@ -1,13 +1,12 @@
 // The D-Bus notification centre against a notification server of our own, registered on a
 // private session bus that this test starts.
 #include "FakeNotificationServer.h"
+#include "PrivateBus.h"
 #include "platform/NotificationCenter.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QtTest>
 
 class tst_NotificationCenter : public QObject {
@@ -17,7 +16,6 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void postsTitleBodyAndActions();
     void sameRequestReplacesEvenWhenPostedBackToBack();
@@ -30,7 +28,7 @@ private:
     void emitFromServer(const QString& name, const QVariantList& args);
     QList<NotificationCenter::Category> categories() const;
 
-    QProcess m_daemon;
+    PrivateBus m_bus;
     QString m_address;
     int m_connectionCount = 0;
     std::unique_ptr<FakeNotificationServer> m_server;
@@ -41,15 +39,10 @@ private:
 
 void tst_NotificationCenter::initTestCase()
 {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty())
+    if (!PrivateBus::installed())
         QSKIP("dbus-daemon is not installed");
-    m_daemon.start(daemon,
-                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-    QVERIFY2(m_daemon.waitForStarted(5000), qPrintable(m_daemon.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_daemon.canReadLine(), 5000);
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    QVERIFY(!m_address.isEmpty());
+    QVERIFY(m_bus.start());
+    m_address = m_bus.address();
 }
 
 void tst_NotificationCenter::init()
@@ -80,15 +73,6 @@ void tst_NotificationCenter::cleanup()
     QDBusConnection::disconnectFromBus(m_serverName);
     QDBusConnection::disconnectFromBus(m_clientName);
     m_server.reset();
-}
-
-void tst_NotificationCenter::cleanupTestCase()
-{
-    if (m_daemon.state() != QProcess::NotRunning) {
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(3000))
-            m_daemon.kill();
-    }
 }
 
 QList<NotificationCenter::Category> tst_NotificationCenter::categories() const

@@ -1,5 +1,6 @@
-// The settings window: as it opens (simple mode), and its whole form scrolled through, in simple
-// and in developer mode with folders listed and the relaunch note shown; then the same in German
+// The settings window: as it opens (simple mode), also on a StatusNotifier tray (where the text
+// beside the icon says where it shows), and its whole form scrolled through, in simple and in
+// developer mode with folders listed and the relaunch note shown; then the same in German
 // (settings-de-…).
 #include "RenderKit.h"
 
@@ -56,6 +57,11 @@ void pictures(const QString& infix)
 
     s.setDeveloperMode(false);
     shoot(new SettingsView(s, model, *updater, environment(QString())), name + QStringLiteral("simple"));
+    {
+        SettingsView::Environment env = environment(QString());
+        env.presence = [] { return TrayPresence{true, std::nullopt, TrayPresence::Text::whereTrayShowsText}; };
+        shoot(new SettingsView(s, model, *updater, std::move(env)), name + QStringLiteral("simple-statusnotifier"));
+    }
     shootWholeForm(new SettingsView(s, model, *updater, environment(QString())), name + QStringLiteral("simple-full"));
 
     s.setDeveloperMode(true);

@@ -147,7 +147,9 @@ QWidget* inPopup(QWidget* panel)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* holder = new ScreenFit::Holder(panel, popup);
-    holder->setLimit(MenuBarExtra::panelRoom(std::nullopt, QGuiApplication::primaryScreen()->availableGeometry()));
+    // Under an icon at the top right of the screen.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    holder->setLimit(MenuBarExtra::panelRoom(QRect(area.right() - 40, area.top(), 24, 24), area));
     layout->addWidget(holder);
     return popup;
 }

@@ -5,6 +5,7 @@
 #include "AppModel.h"
 #include "DustletApp.h"
 #include "FakeNotificationServer.h"
+#include "PrivateBus.h"
 #include "TestHome.h"
 #include "platform/ui/StatusItem.h"
 #include "platform/ui/WindowSystem.h"
@@ -19,46 +20,31 @@
 #include <QFileInfo>
 
 #include <QDBusConnection>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 
 class tst_LaunchRoad : public QObject {
     Q_OBJECT
 
-    QProcess m_daemon;
+    PrivateBus m_bus;
     FakeNotificationServer m_server;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
+        if (!PrivateBus::installed())
             QSKIP("dbus-daemon is not installed");
-        m_daemon.start(daemon,
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        QVERIFY(m_daemon.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(m_daemon.canReadLine(), 5000);
-        const QByteArray address = m_daemon.readLine().trimmed();
+        QVERIFY(m_bus.start());
         // The program's own connection goes to this bus, never the desktop's.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        QDBusConnection server = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("server"));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address().toUtf8());
+        QDBusConnection server = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("server"));
         QVERIFY(server.isConnected());
         QVERIFY(server.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &m_server,
                                       QDBusConnection::ExportAllSlots));
         QVERIFY(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
     }
 
-    void cleanupTestCase()
-    {
-        QDBusConnection::disconnectFromBus(QStringLiteral("server"));
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            if (!m_daemon.waitForFinished(3000))
-                m_daemon.kill();
-        }
-    }
+    void cleanupTestCase() { QDBusConnection::disconnectFromBus(QStringLiteral("server")); }
 
     void neverClickedItStillRuns()
     {
@@ -108,16 +94,21 @@ private Q_SLOTS:
 
     // A first run without a tray: the panel window would open over the welcome flow (a desktop
     // that places its windows itself keeps nothing on top) and take its keyboard. It opens once
-    // the flow ends, and no hint points at an icon there is none of.
+    // the flow ends, however it ends (its own buttons, or the desktop closing its window), and
+    // no hint points at an icon there is none of.
     void withoutATrayThePanelWaitsForTheWelcomeFlow_data()
     {
         QTest::addColumn<QString>("platform");
-        QTest::newRow("X11") << "xcb";
-        QTest::newRow("Wayland") << "wayland";
+        QTest::addColumn<bool>("closedByTheDesktop");
+        QTest::newRow("X11") << "xcb" << false;
+        QTest::newRow("Wayland") << "wayland" << false;
+        QTest::newRow("X11, the welcome closed by the desktop") << "xcb" << true;
+        QTest::newRow("Wayland, the welcome closed by the compositor") << "wayland" << true;
     }
     void withoutATrayThePanelWaitsForTheWelcomeFlow()
     {
         QFETCH(QString, platform);
+        QFETCH(bool, closedByTheDesktop);
         WindowSystem::setCurrentForTesting(WindowSystem::forPlatform(platform));
         TestHome home;
         QVERIFY(home.isValid());
@@ -136,8 +127,12 @@ private Q_SLOTS:
 
             auto* flow = welcome->findChild<OnboardingView*>();
             QVERIFY(flow);
-            flow->finish();
+            if (closedByTheDesktop)
+                QVERIFY(welcome->close());
+            else
+                flow->finish();
             QVERIFY(!app.delegate().onboardingWindow());
+            QVERIFY(app.model().settings().hasCompletedOnboarding());
             QVERIFY(app.menuBarExtra().isPanelVisible());
             QVERIFY(app.menuBarExtra().panelWindow());
             QVERIFY(!app.delegate().coachMarkWindow());

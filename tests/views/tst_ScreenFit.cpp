@@ -292,7 +292,7 @@ class tst_ScreenFit : public QObject {
     {
         MenuBarExtra& extra = app->menuBarExtra();
         extra.setTrayAvailable([tray] { return tray; });
-        if (tray && extra.panel() && extra.panel()->windowType() != Qt::Popup)
+        if (tray && extra.panel() && !extra.isPanelAtIcon())
             extra.panel()->hide();
         else if (!tray && !extra.panelWindowFrame())
             extra.show(false);
@@ -403,7 +403,7 @@ private Q_SLOTS:
         QWidget* w = nullptr;
         if (id == QLatin1String("panel")) {
             w = extra.panel();
-            QVERIFY(w && w->windowType() != Qt::Popup);
+            QVERIFY(w && !extra.isPanelAtIcon());
         } else if (id == QLatin1String("popup")) {
             // The tray at the top right, as the desktop tells its icon's place.
             const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -413,7 +413,7 @@ private Q_SLOTS:
                 extra.panel()->hide();
             Q_EMIT extra.statusItem().clicked();
             w = extra.panel();
-            QVERIFY(w && w->windowType() == Qt::Popup);
+            QVERIFY(w && extra.isPanelAtIcon());
             settle();
             // Under the icon, with the icon in sight.
             QVERIFY2(w->geometry().top() > icon.bottom(), qPrintable(describe(w->geometry())));
@@ -449,7 +449,7 @@ private Q_SLOTS:
             // Without a tray it keeps clear of the panel window's title bar: beside the panel, or
             // below it, wherever it can be so at its smallest.
             QWidget* panelWindow = extra.panel();
-            QVERIFY(panelWindow && panelWindow->isVisible() && panelWindow->windowType() != Qt::Popup);
+            QVERIFY(panelWindow && panelWindow->isVisible() && !extra.isPanelAtIcon());
             const QRect panelFrame = frameOf(panelWindow);
             const QRect title(panelFrame.topLeft(), QSize(panelFrame.width(), desktopFrame().top()));
             const QRect area = w->screen()->availableGeometry();

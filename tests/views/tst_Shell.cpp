@@ -310,7 +310,7 @@ private Q_SLOTS:
         delegate.setOnboardingContent([&](std::function<void()> onFinish) {
             ++built;
             finish = onFinish;
-            return new QLabel(QStringLiteral("welcome stand-in"));
+            return AppDelegate::Onboarding{new QLabel(QStringLiteral("welcome stand-in")), {}};
         });
         const QRect icon(1000, 0, 24, 24);
         delegate.setTrayPresence([&] { return TrayPresence{true, icon}; });
@@ -378,7 +378,7 @@ private Q_SLOTS:
         std::function<void()> finish;
         delegate.setOnboardingContent([&](std::function<void()> onFinish) {
             finish = onFinish;
-            return new QLabel(QStringLiteral("welcome stand-in"));
+            return AppDelegate::Onboarding{new QLabel(QStringLiteral("welcome stand-in")), {}};
         });
         bool tray = false;
         std::optional<QRect> icon;
@@ -412,6 +412,50 @@ private Q_SLOTS:
         model->settings().setHasCompletedOnboarding(true);
     }
 
+    // The desktop closing the welcome window (a close button, Alt+F4, the compositor) ends the
+    // flow as its own buttons do: the flow is left (marked done, the model started), and what
+    // follows its end follows too, the program's window without a tray, the hint with one.
+    void welcomeClosedByTheDesktopEndsTheFlow_data()
+    {
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("no tray: the panel window follows") << false;
+        QTest::newRow("a tray with the icon's place: the hint follows") << true;
+    }
+
+    void welcomeClosedByTheDesktopEndsTheFlow()
+    {
+        QFETCH(bool, tray);
+        AppEvents events;
+        AppDelegate delegate(*model, events);
+        QStringList log;
+        std::function<void()> finish;
+        delegate.setOnboardingContent([&](std::function<void()> onFinish) {
+            finish = onFinish;
+            return AppDelegate::Onboarding{new QLabel(QStringLiteral("welcome stand-in")), [&] {
+                                               log << "left";
+                                               finish();
+                                           }};
+        });
+        delegate.setTrayPresence([tray] {
+            return TrayPresence{tray, tray ? std::optional<QRect>(QRect(1000, 0, 24, 24)) : std::nullopt};
+        });
+        QSignalSpy home(&delegate, &AppDelegate::homeWindowWanted);
+        QSignalSpy finished(&delegate, &AppDelegate::onboardingFinished);
+        model->settings().setHasCompletedOnboarding(false);
+        delegate.applicationDidFinishLaunching();
+        QPointer<QWidget> welcome = delegate.onboardingWindow();
+        QVERIFY(welcome && welcome->isVisible());
+
+        QVERIFY(welcome->close());
+        QCOMPARE(log, QStringList{"left"});
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!delegate.onboardingWindow());
+        QTRY_VERIFY(welcome.isNull());
+        QCOMPARE(home.count(), tray ? 0 : 1);
+        QCOMPARE(delegate.coachMarkWindow() != nullptr, tray);
+        model->settings().setHasCompletedOnboarding(true);
+    }
+
     void laterLaunchesOpenNoWelcome()
     {
         AppEvents events;
@@ -419,7 +463,7 @@ private Q_SLOTS:
         int built = 0;
         delegate.setOnboardingContent([&](std::function<void()>) {
             ++built;
-            return new QWidget;
+            return AppDelegate::Onboarding{new QWidget, {}};
         });
         model->settings().setHasCompletedOnboarding(true);
         delegate.applicationDidFinishLaunching();

@@ -1,14 +1,18 @@
 #include "platform/ui/StatusItem.h"
 
+#include "platform/ui/StatusNotifierItem.h"
 #include "platform/ui/WindowSystem.h"
+#include "platform/ui/X11.h"
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDBusConnection>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QStyleHints>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #ifdef Q_OS_MACOS
 #include "platform/macos/StatusItemMac.h"
@@ -16,6 +20,14 @@ struct StatusItem::Mac : StatusItemMac {
     using StatusItemMac::StatusItemMac;
 };
 #endif
+
+namespace {
+// How often an X11 tray is looked for, or checked to be still there: a tray that goes (a panel
+// restarting, or crashing) leaves the program without an icon until it is noticed.
+constexpr int kX11TrayPollMs = 2500;
+
+std::optional<bool> x11TrayPresent() { return X11::screenSelectionOwned("_NET_SYSTEM_TRAY_S"); }
+} // namespace
 
 StatusItem::StatusItem(QObject* parent) : QObject(parent)
 {
@@ -26,25 +38,100 @@ StatusItem::StatusItem(QObject* parent) : QObject(parent)
             m_menu->popup(QCursor::pos());
     });
 #else
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const bool notifierHost = StatusNotifierItem::hostPresent(bus);
+    m_x11Tray = x11TrayPresent().value_or(false);
+    m_hosted = notifierHost || m_x11Tray;
+
+    m_notifier = new StatusNotifierItem(bus, this);
+    connect(m_notifier, &StatusNotifierItem::hostedChanged, this, &StatusItem::arrange);
+    connect(m_notifier, &StatusNotifierItem::activated, this, [this](std::optional<QPoint> at) {
+        clickedAt(at);
+        Q_EMIT clicked();
+    });
+    connect(m_notifier, &StatusNotifierItem::contextMenuRequested, this, [this](std::optional<QPoint> at) {
+        clickedAt(at);
+        if (m_menu)
+            m_menu->popup(m_lastClick.value_or(QCursor::pos()));
+    });
+    // The toolkit's own item only where no StatusNotifier tray is: the toolkit decides once
+    // whether its item goes there, and would put up a second one.
+    if (!notifierHost)
+        ensureTray();
+#endif
+}
+
+StatusItem::~StatusItem() = default;
+
+#ifndef Q_OS_MACOS
+void StatusItem::ensureTray()
+{
+    if (m_tray)
+        return;
     m_tray = new QSystemTrayIcon(this);
+    m_tray->setContextMenu(m_menu);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         if (reason == QSystemTrayIcon::Trigger) {
             m_lastTrigger = now;
+            clickedAt(std::nullopt);
             Q_EMIT clicked();
         } else if (reason == QSystemTrayIcon::DoubleClick) {
             // Trays that report the first click of a double click have toggled already; one
             // that reports only the double click gets its one click here.
             const qint64 window = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 250;
-            if (m_lastTrigger < 0 || now - m_lastTrigger > window)
+            if (m_lastTrigger < 0 || now - m_lastTrigger > window) {
+                clickedAt(std::nullopt);
                 Q_EMIT clicked();
+            }
             m_lastTrigger = -1;
         }
     });
-#endif
+    apply();
 }
 
-StatusItem::~StatusItem() = default;
+void StatusItem::clickedAt(std::optional<QPoint> native)
+{
+    // Only where windows go where the program puts them is the place of any use.
+    if (!WindowSystem::current().placesWindows) {
+        m_lastClick.reset();
+        return;
+    }
+    if (native)
+        m_lastClick = X11::fromNativePixels(*native);
+    else if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        m_lastClick = QCursor::pos(); // the pointer is on the icon just clicked
+}
+
+void StatusItem::arrange()
+{
+    const bool notifier = m_notifier->isHosted();
+    if (m_x11Poll) {
+        // An X11 tray matters only while no StatusNotifier tray has the item: looked at again as
+        // soon as that one goes, then every few seconds.
+        if (notifier) {
+            m_x11Poll->stop();
+        } else if (!m_x11Poll->isActive()) {
+            m_x11Tray = x11TrayPresent().value_or(false);
+            m_x11Poll->start();
+        }
+    }
+    if (notifier) {
+        if (m_tray)
+            m_tray->hide();
+    } else if (m_shown && WindowSystem::current().noticesLaterTray) {
+        // Also while there is no X11 tray: the toolkit docks the item when one comes up.
+        ensureTray();
+        if (m_tray)
+            m_tray->show();
+    }
+    const bool hosted = notifier || m_x11Tray;
+    if (hosted == m_hosted)
+        return;
+    m_hosted = hosted;
+    Q_EMIT hostedChanged(hosted);
+}
+#endif
 
 bool StatusItem::usesTemplateImage()
 {
@@ -55,31 +142,56 @@ bool StatusItem::usesTemplateImage()
 #endif
 }
 
-bool StatusItem::isAvailable()
+bool StatusItem::isHosted() const
 {
 #ifdef Q_OS_MACOS
     return true;
 #else
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return m_hosted;
+#endif
+}
+
+TrayPresence::Text StatusItem::textShown() const
+{
+#ifdef Q_OS_MACOS
+    return TrayPresence::Text::besideIcon;
+#else
+    return m_notifier->isHosted() ? TrayPresence::Text::whereTrayShowsText : TrayPresence::Text::toolTipOnly;
 #endif
 }
 
 void StatusItem::setIcon(const QIcon& icon)
 {
     m_icon = icon;
+#ifdef Q_OS_MACOS
     apply();
+#else
+    if (m_tray)
+        m_tray->setIcon(m_icon);
+    m_notifier->setIcon(m_icon);
+#endif
 }
 
 void StatusItem::setText(const std::optional<QString>& text)
 {
     m_text = text;
+#ifdef Q_OS_MACOS
     apply();
+#else
+    m_notifier->setLabel(m_text.value_or(QString()));
+#endif
 }
 
 void StatusItem::setToolTip(const QString& toolTip)
 {
     m_toolTip = toolTip;
+#ifdef Q_OS_MACOS
     apply();
+#else
+    if (m_tray)
+        m_tray->setToolTip(this->toolTip());
+    m_notifier->setToolTip(this->toolTip());
+#endif
 }
 
 QString StatusItem::toolTip() const { return m_toolTip.isEmpty() ? QCoreApplication::applicationName() : m_toolTip; }
@@ -88,7 +200,9 @@ void StatusItem::setContextMenu(QMenu* menu)
 {
     m_menu = menu;
 #ifndef Q_OS_MACOS
-    m_tray->setContextMenu(menu);
+    if (m_tray)
+        m_tray->setContextMenu(menu);
+    m_notifier->setMenu(menu);
 #endif
 }
 
@@ -98,10 +212,21 @@ void StatusItem::show()
 #ifdef Q_OS_MACOS
     m_mac->show();
 #else
-    // Without a tray, only where one that comes up later is noticed: elsewhere the toolkit would
-    // watch for the X11 tray, which is not there, and warn that it can't.
-    if (WindowSystem::current().noticesLaterTray || isAvailable())
-        m_tray->show();
+    m_notifier->show();
+    if (WindowSystem::current().noticesLaterTray) {
+        // X11: a tray there may come and go; the toolkit docks into a new one by itself.
+        m_x11Poll = new QTimer(this);
+        m_x11Poll->setInterval(kX11TrayPollMs);
+        connect(m_x11Poll, &QTimer::timeout, this, [this] {
+            const bool present = x11TrayPresent().value_or(false);
+            if (present == m_x11Tray)
+                return;
+            m_x11Tray = present;
+            arrange();
+        });
+    }
+    // From now on what the item itself finds, whatever was found before it was put up.
+    arrange();
 #endif
     apply();
 }
@@ -111,7 +236,7 @@ bool StatusItem::isVisible() const
 #ifdef Q_OS_MACOS
     return m_shown;
 #else
-    return m_tray->isVisible();
+    return (m_tray && m_tray->isVisible()) || m_notifier->isHosted();
 #endif
 }
 
@@ -120,6 +245,8 @@ std::optional<QRect> StatusItem::frame() const
 #ifdef Q_OS_MACOS
     return m_mac->frame();
 #else
+    if (!m_tray || m_notifier->isHosted())
+        return std::nullopt;
     const QRect g = m_tray->geometry();
     if (!m_tray->isVisible() || !g.isValid() || g.isEmpty())
         return std::nullopt;
@@ -132,7 +259,12 @@ void StatusItem::apply()
 #ifdef Q_OS_MACOS
     m_mac->update(m_icon, m_text.value_or(QString()), toolTip());
 #else
-    m_tray->setIcon(m_icon);
-    m_tray->setToolTip(toolTip());
+    if (m_tray) {
+        m_tray->setIcon(m_icon);
+        m_tray->setToolTip(toolTip());
+    }
+    m_notifier->setIcon(m_icon);
+    m_notifier->setLabel(m_text.value_or(QString()));
+    m_notifier->setToolTip(toolTip());
 #endif
 }

@@ -11,8 +11,8 @@ struct Row {
 
 // Platforms not listed place their windows as asked, and take full screen as a state of their own.
 constexpr Row kPlatforms[] = {
-    {"xcb", {.placesWindows = true, .fullScreenInPlace = true, .noticesLaterTray = true}},
-    {"wayland", {.placesWindows = false, .fullScreenInPlace = true, .noticesLaterTray = false}},
+    {"xcb", {.placesWindows = true, .fullScreenInPlace = true, .noticesLaterTray = true, .holdsInput = true}},
+    {"wayland", {.placesWindows = false, .fullScreenInPlace = true, .noticesLaterTray = false, .holdsInput = false}},
 };
 
 std::optional<WindowSystem>& testing()

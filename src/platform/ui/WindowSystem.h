@@ -15,6 +15,9 @@ struct WindowSystem {
     // A tray that comes up after the start is noticed: the item can be shown before there is one
     // (the X11 tray's embedding protocol). Elsewhere it is shown only where a tray is found.
     bool noticesLaterTray = false;
+    // A window may hold the pointer and the keyboard, as a menu does, so as to hear of a click
+    // outside it (X11). Elsewhere the desktop keeps them.
+    bool holdsInput = false;
 
     // The capabilities of the toolkit's platform `name` ("xcb", "wayland", "offscreen", …).
     static WindowSystem forPlatform(const QString& name);

@@ -153,12 +153,18 @@ private:
 
 } // namespace
 
-QRect availableArea(const QWidget* window)
+QRect availableArea(const QWidget* window) { return availableArea(window ? window->screen() : nullptr); }
+
+QRect availableArea(const QScreen* screen)
 {
-    QScreen* screen = window ? window->screen() : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    if (!screen)
+        return QRect(0, 0, 1024, 768);
+    QRect area = screen->availableGeometry();
+    if (!qFuzzyCompare(screen->devicePixelRatio(), 1.0))
+        area.adjust(0, 0, -1, -1);
+    return area;
 }
 
 QMargins frameMargins(const QWidget* window)

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QWidget>
 
+class QScreen;
+
 #include <functional>
 #include <optional>
 
@@ -15,6 +17,11 @@ namespace ScreenFit {
 
 // The free area of the screen `window` is on, or opens on.
 QRect availableArea(const QWidget* window);
+// The free area of `screen` (the primary screen's when none). At a pixel ratio other than 1 the
+// toolkit rounds that area's place and size to its coordinates separately, which may take it a
+// pixel past the screen's real edge, and so may the place and size of a window in it: it is a
+// pixel narrower and lower here, so that what keeps inside it keeps inside the screen.
+QRect availableArea(const QScreen* screen);
 // The frame the desktop draws around `window`: as the window manager tells it once the window is
 // shown and framed, else room for a title bar above it (none for frameless windows and popups).
 QMargins frameMargins(const QWidget* window);

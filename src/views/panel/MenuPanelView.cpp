@@ -1011,8 +1011,9 @@ void MenuPanelView::open(const QString& windowId)
 {
     if (!m_windows.open(windowId))
         return;
-    // The panel gives way to the window it opened (a popup would keep the keyboard).
-    if (QWidget* top = window(); top != this && top->windowType() == Qt::Popup)
+    // The panel at the icon gives way to the window it opened (it would keep the keyboard and
+    // the pointer); the panel window of a desktop without a tray stays.
+    if (QWidget* top = window(); top != this && top->windowFlags().testFlag(Qt::FramelessWindowHint))
         top->hide();
 }
 

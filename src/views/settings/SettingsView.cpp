@@ -333,7 +333,7 @@ SettingsView::Environment SettingsView::defaultEnvironment()
     env.languageName = [](const QString& code) { return AppLanguage::displayName(code); };
     env.setLanguage = [](const QString& code) { return AppLanguage::set(code); };
     env.relaunch = [] { AppLanguage::relaunch(); };
-    env.livesInWindow = [] { return false; };
+    env.presence = [] { return TrayPresence{true, std::nullopt, TrayPresence::Text::besideIcon}; };
     return env;
 }
 
@@ -364,8 +364,8 @@ SettingsView::SettingsView(AppSettings& settings, AppModel& model, Updater& upda
         m_env.setLanguage = fallback.setLanguage;
     if (!m_env.relaunch)
         m_env.relaunch = fallback.relaunch;
-    if (!m_env.livesInWindow)
-        m_env.livesInWindow = fallback.livesInWindow;
+    if (!m_env.presence)
+        m_env.presence = fallback.presence;
 
     setObjectName(QStringLiteral("settingsView"));
     build();
@@ -465,7 +465,22 @@ QWidget* SettingsView::generalSection()
     m_menuBar =
         picker({t(QT_TRANSLATE_NOOP("SettingsView", "Percentage used")),
                 t(QT_TRANSLATE_NOOP("SettingsView", "Free space")), t(QT_TRANSLATE_NOOP("SettingsView", "Icon only"))});
-    box->addRow(labeledRow(DesktopTerms::iconShowsLabel(), m_menuBar));
+    m_menuBarRow = labeledRow(DesktopTerms::iconShowsLabel(), m_menuBar);
+    box->addRow(m_menuBarRow);
+    // Where the chosen text shows: without a tray nowhere (the choice is left out); on a tray
+    // that shows no text only in the icon's tooltip.
+    const TrayPresence presence = m_env.presence();
+    m_menuBarRow->setVisible(presence.tray);
+    m_menuBarCaption = caption(
+        presence.text == TrayPresence::Text::whereTrayShowsText
+            ? t(QT_TRANSLATE_NOOP("SettingsView", "Beside the icon where the tray shows text, else in its tooltip."))
+            : t(QT_TRANSLATE_NOOP("SettingsView",
+                                  "This tray shows no text beside the icon: the choice is "
+                                  "shown in its tooltip.")));
+    m_menuBarCaption->setObjectName(QStringLiteral("menuBarCaption"));
+    QWidget* menuBarCaptionRow = captionRow(m_menuBarCaption);
+    box->addRow(menuBarCaptionRow);
+    menuBarCaptionRow->setVisible(presence.tray && presence.text != TrayPresence::Text::besideIcon);
     connect(m_menuBar, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0 && index < menuBarOrder().size())
             m_settings.setMenuBarDisplay(menuBarOrder().at(index));
@@ -666,7 +681,8 @@ QWidget* SettingsView::developerSection()
     m_sortRow = toggleRow(t(QT_TRANSLATE_NOOP("SettingsView", "Sort cleanups by size (largest first)")), &m_sortBySize);
     box->addRow(m_sortRow);
     connect(m_sortBySize, &ToggleSwitch::toggled, this, [this](bool on) { m_settings.setSortBySize(on); });
-    m_sortCaptionRow = captionRow(caption(DesktopTerms::toolsInMoreMenu(hostPlatform(), m_env.livesInWindow())));
+    m_sortCaptionRow =
+        captionRow(caption(DesktopTerms::toolsInMoreMenu(hostPlatform(), m_env.presence().livesInWindow())));
     box->addRow(m_sortCaptionRow);
     return section;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/TrayPresence.h"
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -45,8 +46,9 @@ public:
         std::function<QString(const QString& code)> languageName;
         std::function<bool(const QString& code)> setLanguage;
         std::function<void()> relaunch;
-        // Whether the program lives in its own window, there being no tray (by default it does not).
-        std::function<bool()> livesInWindow;
+        // Whether a tray shows the program's icon, and where the text chosen for it shows (by
+        // default a tray that shows it beside the icon).
+        std::function<TrayPresence()> presence;
     };
     static Environment defaultEnvironment();
 
@@ -66,6 +68,9 @@ public:
     QLabel* loginUnavailableLabel() const { return m_loginUnavailable; }
     Stepper* refreshStepper() const { return m_refresh; }
     QComboBox* menuBarPicker() const { return m_menuBar; }
+    // The row of the text beside the icon, and what it says of where that text shows.
+    QWidget* menuBarRow() const { return m_menuBarRow; }
+    QLabel* menuBarCaption() const { return m_menuBarCaption; }
     QComboBox* languagePicker() const { return m_language; }
     QWidget* relaunchRow() const { return m_relaunchRow; }
     QPushButton* relaunchButton() const { return m_relaunch; }
@@ -167,6 +172,8 @@ private:
     QLabel* m_loginErrorLabel = nullptr;
     Stepper* m_refresh = nullptr;
     QComboBox* m_menuBar = nullptr;
+    QWidget* m_menuBarRow = nullptr;
+    QLabel* m_menuBarCaption = nullptr;
     QComboBox* m_language = nullptr;
     QWidget* m_relaunchRow = nullptr;
     QPushButton* m_relaunch = nullptr;

@@ -697,6 +697,40 @@ private Q_SLOTS:
     }
 
     // "Show welcome screen…" asks for the welcome flow; the window stays.
+    // The choice of what goes beside the icon says where it shows: nowhere without a tray (the
+    // choice is left out), in the tooltip on a tray that shows no text, beside the icon on trays
+    // that show one.
+    void iconTextChoiceFollowsTheTray_data()
+    {
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<int>("text");
+        QTest::addColumn<bool>("rowShown");
+        QTest::addColumn<QString>("caption");
+        using Text = TrayPresence::Text;
+        QTest::newRow("no tray") << false << int(Text::toolTipOnly) << false << QString();
+        QTest::newRow("a tray that shows no text") << true << int(Text::toolTipOnly) << true
+                                                   << "This tray shows no text beside the icon: the choice is shown in "
+                                                      "its tooltip.";
+        QTest::newRow("a StatusNotifier tray") << true << int(Text::whereTrayShowsText) << true
+                                               << "Beside the icon where the tray shows text, else in its tooltip.";
+        QTest::newRow("the menu bar") << true << int(Text::besideIcon) << true << QString();
+    }
+
+    void iconTextChoiceFollowsTheTray()
+    {
+        QFETCH(bool, tray);
+        QFETCH(int, text);
+        QFETCH(bool, rowShown);
+        QFETCH(QString, caption);
+        SettingsView::Environment env = environment();
+        env.presence = [tray, text] { return TrayPresence{tray, std::nullopt, TrayPresence::Text(text)}; };
+        auto view = makeView(std::move(env));
+        QCOMPARE(isShown(view->menuBarRow()), rowShown);
+        QCOMPARE(isShown(view->menuBarCaption()), !caption.isEmpty());
+        if (!caption.isEmpty())
+            QCOMPARE(view->menuBarCaption()->text(), caption);
+    }
+
     void welcomeButtonPostsTheRequest()
     {
         auto view = makeView();
