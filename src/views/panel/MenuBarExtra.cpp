@@ -242,8 +242,7 @@ QWidget* MenuBarExtra::ensurePanel(bool asWindow)
     m_panelIsWindow = asWindow;
     QWidget* w = asWindow ? new QWidget(nullptr, Qt::Window) : new AnchoredPanel([this] { return iconFrame(); });
     w->setObjectName(QStringLiteral("menuPanel"));
-    if (asWindow)
-        w->installEventFilter(this);
+    w->installEventFilter(this);
     w->setWindowTitle(QCoreApplication::applicationName());
     // Found by name by assistive tools also where the window has no title bar to show it.
     w->setAccessibleName(QCoreApplication::applicationName());
@@ -355,6 +354,7 @@ void MenuBarExtra::showPanel()
     QScreen* screen = QGuiApplication::screenAt(icon->center());
     const QRect area = ScreenFit::availableArea(screen);
     // No larger than the room beside the icon, so that it never covers the icon.
+    m_anchor = Anchor{*icon, area};
     m_holder->setLimit(panelRoom(*icon, area));
     w->adjustSize();
     w->move(panelPosition(*icon, w->size(), area));
@@ -397,6 +397,11 @@ QWidget* MenuBarExtra::panelWindow() const
 
 bool MenuBarExtra::eventFilter(QObject* watched, QEvent* event)
 {
+    // The panel at the icon keeps to it when its content changes its size (a layout that follows
+    // the room it was given, a message coming or going): above an icon at the bottom it would
+    // otherwise grow down over the bar, or end short of it.
+    if (watched == m_panel && !m_panelIsWindow && event->type() == QEvent::Resize && m_anchor)
+        m_panel->move(panelPosition(m_anchor->icon, m_panel->size(), m_anchor->area));
     if (watched == m_panel && m_panelIsWindow && event->type() == QEvent::Close) {
         // Without a tray this window is the program: closing it must not leave a process
         // running with no way back. With a tray come up since, its icon brings the panel back.

@@ -91,6 +91,11 @@ private:
     QPointer<QWidget> m_panel;
     ScreenFit::Holder* m_holder = nullptr; // the panel's content, held to the screen
     bool m_panelIsWindow = false;
+    struct Anchor {
+        QRect icon;
+        QRect area;
+    };
+    std::optional<Anchor> m_anchor; // where the panel at the icon was put, for its size changes
     bool m_inTray = true;
     QTimer* m_trayGone; // the grace before the panel window stands in for a tray gone
     std::function<void()> m_quit;

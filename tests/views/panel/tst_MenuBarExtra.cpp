@@ -115,6 +115,35 @@ private Q_SLOTS:
         QVERIFY(!panel.intersects(bar));
     }
 
+    // The panel above an icon at the bottom keeps standing on it when its content changes its
+    // height after it was placed: a content that lays itself out anew for the room it is given
+    // (a short screen), or a message under the list coming and going.
+    void thePanelKeepsToItsIconWhenItsSizeChanges()
+    {
+        QLabel* content = nullptr;
+        MenuBarExtra extra([&] {
+            content = new QLabel(QStringLiteral("panel"));
+            content->setFixedSize(300, 500);
+            return content;
+        });
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect area = ScreenFit::availableArea(screen);
+        const QRect icon(area.right() - 40, area.bottom() - 23, 24, 24);
+        extra.setIconFrame([icon] { return std::optional<QRect>(icon); });
+        extra.show(true);
+        Q_EMIT extra.statusItem().clicked();
+        QWidget* panel = extra.panel();
+        QVERIFY(panel && panel->isVisible() && extra.isPanelAtIcon());
+        const int standsAt = panel->geometry().bottom();
+        QVERIFY(standsAt < icon.top());
+        for (const int height : {320, 600}) {
+            content->setFixedSize(300, height);
+            QTRY_COMPARE(panel->height(), height);
+            QCOMPARE(panel->geometry().bottom(), standsAt);
+            QVERIFY(!panel->geometry().intersects(icon));
+        }
+    }
+
     void withoutATrayThePanelOpensAsAWindow_data()
     {
         QTest::addColumn<QString>("platform");
