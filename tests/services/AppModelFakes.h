@@ -131,14 +131,18 @@ public:
             return QStringLiteral("That location is protected and can't be cleaned.");
         };
         // As the Trash's put-back: the folders leading to `to` are made, and nothing that is
-        // already there is replaced.
-        env.putBack = [](const QString& from, const QString& to) {
+        // already there is replaced; a folder holding `from` that is not there can't be reached.
+        env.putBack = [](const QString& from, const QString& to, const Trash::BeforeMove& before) {
             using Outcome = Trash::PutBackResult::Outcome;
+            if (!QFileInfo(QFileInfo(from).absolutePath()).isDir())
+                return Trash::PutBackResult{Outcome::unreachable, ENOENT};
             if (!QFileInfo::exists(from))
                 return Trash::PutBackResult{Outcome::notInTrash, 0};
             if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
                 return Trash::PutBackResult{Outcome::occupied, 0};
             QDir().mkpath(QFileInfo(to).absolutePath());
+            if (before && !before(from))
+                return Trash::PutBackResult{Outcome::failed, ECANCELED};
             return QDir().rename(from, to) ? Trash::PutBackResult{Outcome::restored, 0}
                                            : Trash::PutBackResult{Outcome::failed, EACCES};
         };

@@ -186,7 +186,7 @@ private Q_SLOTS:
         CleanRecord empty = record(3);
         empty.freed = 0;
         const auto third = CleanHistoryStore::Journal::begin(folder, empty);
-        QVERIFY(third && third->append({"/w/x", home("nothing/there")}));
+        QVERIFY(third && third->append({"/w/x", home(".local/share/Trash/files/x")}));
 
         // A line cut short, as a kill in the middle of a write leaves it.
         QFile cut(

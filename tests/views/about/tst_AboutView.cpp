@@ -180,13 +180,13 @@ private Q_SLOTS:
         auto view = makeView();
 
         view->rows().at(1)->putBackButton()->click();
-        settle();
+        QTRY_VERIFY(!model->isPuttingBack());
         QVERIFY(QFileInfo::exists(blockedInTrash));
         QCOMPARE(int(view->rows().at(1)->mark()), int(AboutHistoryRow::Mark::putBack));
         QCOMPARE(model->totalFreedAllTime(), 10'000);
 
         view->rows().at(0)->putBackButton()->click();
-        settle();
+        QTRY_VERIFY(!model->isPuttingBack());
         QVERIFY(QFileInfo::exists(original + "/blob"));
         QVERIFY(!QFileInfo::exists(inTrash));
         AboutHistoryRow* row = view->rows().at(0);
