@@ -1,6 +1,7 @@
 #include "AppModel.h"
 
 #include "models/CleanupCatalog.h"
+#include "platform/Background.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/Clock.h"
 #include "platform/Logging.h"
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cerrno>
@@ -813,6 +815,13 @@ void AppModel::addToHistory(CleanRecord record)
 
 void AppModel::saveHistory()
 {
+    m_historySaveError = CleanHistoryStore::save(*m_env.defaults, storedHistory(), m_totalFreedAllTime);
+    if (m_historySaveError)
+        setStatusFailure(tr("Couldn't save the cleanup history: %1").arg(*m_historySaveError));
+}
+
+QList<CleanRecord> AppModel::storedHistory()
+{
     // The records of the clearings that run come first, with what they moved so far.
     QList<CleanRecord> stored;
     for (auto it = m_clearings.rbegin(); it != m_clearings.rend(); ++it) {
@@ -828,9 +837,7 @@ void AppModel::saveHistory()
         stored.append(r);
     }
     stored += m_history;
-    m_historySaveError = CleanHistoryStore::save(*m_env.defaults, stored, m_totalFreedAllTime);
-    if (m_historySaveError)
-        setStatusFailure(tr("Couldn't save the cleanup history: %1").arg(*m_historySaveError));
+    return stored;
 }
 
 void AppModel::finishWithStatus(const QString& message)
@@ -912,7 +919,50 @@ QCoro::Task<> AppModel::restore(CleanRecord given)
     if (!self || m_putBack != running)
         co_return;
     const PutBackLog::State state = running->log->state();
-    applyPutBack(*running, state, true);
+    if (!state.back.isEmpty() || !state.gone.isEmpty()) {
+        // What the record becomes, and its save, are worked out away from the main thread: a
+        // record can hold many thousand items.
+        const auto takingBack = [record, state] {
+            TakenBack taken{record, 0};
+            taken.returned =
+                CleanHistoryStore::takeBack(taken.record, QSet<TrashedItem>(state.back.begin(), state.back.end()),
+                                            state.bytes, QSet<TrashedItem>(state.gone.begin(), state.gone.end()));
+            return taken;
+        };
+        QFuture<TakenBack> taking = QtConcurrent::run(&Background::utility(), takingBack);
+        const TakenBack taken = co_await valueOf(taking);
+        if (!self || m_putBack != running)
+            co_return;
+        const qsizetype index = indexOfRecord(record.id);
+        if (index >= 0) {
+            QList<CleanRecord> list = m_history;
+            qint64 returned = taken.returned;
+            if (list[index] == record)
+                list[index] = taken.record;
+            else // changed meanwhile: worked out anew
+                returned =
+                    CleanHistoryStore::takeBack(list[index], QSet<TrashedItem>(state.back.begin(), state.back.end()),
+                                                state.bytes, QSet<TrashedItem>(state.gone.begin(), state.gone.end()));
+            setHistory(list);
+            setTotalFreedAllTime(std::max<qint64>(0, m_totalFreedAllTime - returned));
+            const CleanHistoryStore::LaterSave later(*m_env.defaults, storedHistory(), m_totalFreedAllTime);
+            const auto writing = [later] { return later.write(); };
+            QFuture<CleanHistoryStore::LaterSave::Outcome> saving = QtConcurrent::run(&Background::utility(), writing);
+            const CleanHistoryStore::LaterSave::Outcome saved = co_await valueOf(saving);
+            if (!self || m_putBack != running)
+                co_return;
+            // A later save written first holds this one's change, and told its own outcome.
+            if (!saved.superseded) {
+                m_historySaveError = saved.error;
+                if (saved.error)
+                    setStatusFailure(tr("Couldn't save the cleanup history: %1").arg(*saved.error));
+            }
+        }
+    }
+    // Saved (or nothing to save): the journal is not needed any more; kept when the save failed,
+    // for the next start.
+    if (running->journal && !m_historySaveError)
+        running->journal->remove();
     m_putBack.reset();
     delete std::exchange(m_putBackTicker, nullptr);
     Q_EMIT putBackChanged();

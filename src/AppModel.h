@@ -284,9 +284,14 @@ private:
         PutBackLogPtr log;
         std::shared_ptr<CleanHistoryStore::Journal> journal;
     };
+    // A record as a put-back leaves it, and the bytes the all-time total gives up.
+    struct TakenBack {
+        CleanRecord record;
+        qint64 returned = 0;
+    };
     qsizetype indexOfRecord(const QUuid& id) const;
-    // Takes what the put-back did into its record, the total and the store; its journal goes once
-    // the put-back is `over` and that is saved.
+    // Takes what the put-back did into its record, the total and the store, on the main thread
+    // (at a quit); its journal goes once the put-back is `over` and that is saved.
     void applyPutBack(const RunningPutBack& running, const PutBackLog::State& state, bool over);
     // The status line after a put-back that ran to its end or was stopped.
     void reportPutBack(const RunningPutBack& running, const PutBackLog::State& state);
@@ -298,6 +303,8 @@ private:
     void record(const CleanupTarget& target, const CleanOutcome& outcome, bool moveToTrash, const QUuid& id);
     void addToHistory(CleanRecord record);
     void saveHistory();
+    // The history as it is stored: the records of the clearings that run first, then `history`.
+    QList<CleanRecord> storedHistory();
     // Sets the status message that ends an action, unless the history could not be saved since:
     // then that failure is what the status line says.
     void finishWithStatus(const QString& message);

@@ -7,9 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QSet>
 #include <QTimeZone>
 
@@ -461,13 +463,76 @@ Loaded load(const UserDefaults& defaults)
     return loaded;
 }
 
+namespace {
+
+// The order of the saves of one store: the number the next one takes, and the highest written.
+struct SaveOrder {
+    QMutex mutex;
+    quint64 taken = 0;
+    quint64 written = 0;
+};
+
+std::shared_ptr<SaveOrder> saveOrderOf(const QString& store)
+{
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<SaveOrder>> orders;
+    QMutexLocker lock(&mutex);
+    std::shared_ptr<SaveOrder>& order = orders[store];
+    if (!order)
+        order = std::make_shared<SaveOrder>();
+    return order;
+}
+
+quint64 takeNumber(const QString& store)
+{
+    const std::shared_ptr<SaveOrder> order = saveOrderOf(store);
+    QMutexLocker lock(&order->mutex);
+    return ++order->taken;
+}
+
+// One write: a record and the total it counts in are stored together or not at all, so that an
+// end between them can leave neither without the other (see recover()).
+QVariantMap storedValues(const QList<CleanRecord>& history, qint64 total)
+{
+    return {{kHistoryKey, QVariant(encode(history.mid(0, kMaxStoredRecords)))}, {kTotalKey, QVariant(qint64(total))}};
+}
+
+} // namespace
+
 std::optional<QString> save(UserDefaults& defaults, const QList<CleanRecord>& history, qint64 total)
 {
-    // One write: a record and the total it counts in are stored together or not at all, so that
-    // an end between them can leave neither without the other (see recover()).
-    defaults.setValues(
-        {{kHistoryKey, QVariant(encode(history.mid(0, kMaxStoredRecords)))}, {kTotalKey, QVariant(qint64(total))}});
+    const QString store = defaults.folder();
+    const quint64 number = takeNumber(store);
+    const QVariantMap values = storedValues(history, total);
+    {
+        // Marked first: a later save still waiting to be written is dropped, as this one holds
+        // its change. One being written now is waited for.
+        const std::shared_ptr<SaveOrder> order = saveOrderOf(store);
+        QMutexLocker lock(&order->mutex);
+        order->written = std::max(order->written, number);
+    }
+    defaults.setValues(values);
     return defaults.lastWriteError();
+}
+
+LaterSave::LaterSave(UserDefaults& defaults, QList<CleanRecord> history, qint64 total)
+    : m_writer(defaults.writer()),
+      m_store(defaults.folder()),
+      m_number(takeNumber(m_store)),
+      m_history(std::move(history)),
+      m_total(total)
+{
+}
+
+LaterSave::Outcome LaterSave::write() const
+{
+    const QVariantMap values = storedValues(m_history, m_total);
+    const std::shared_ptr<SaveOrder> order = saveOrderOf(m_store);
+    QMutexLocker lock(&order->mutex);
+    if (order->written > m_number)
+        return Outcome{true, std::nullopt};
+    order->written = m_number;
+    return Outcome{false, m_writer(values)};
 }
 
 } // namespace CleanHistoryStore

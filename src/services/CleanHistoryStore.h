@@ -1,5 +1,6 @@
 #pragma once
 #include "models/CleanRecord.h"
+#include "platform/UserDefaults.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class UserDefaults;
 
 // Loads and saves the cleanup history ("cleanHistory", JSON) and the all-time total
 // ("totalFreedAllTime") in the user defaults.
@@ -26,7 +26,29 @@ struct Loaded {
 Loaded load(const UserDefaults& defaults);
 // Stores at most the newest 50 records, and the total, in one write: the store holds both or,
 // when the write fails, neither. Why the store could not keep them, or no value when it did.
+// Saves of one store land in the order they were asked for (see LaterSave).
 std::optional<QString> save(UserDefaults& defaults, const QList<CleanRecord>& history, qint64 total);
+
+// A save asked for now and written later, away from the main thread (a history holding many items
+// takes a while to encode and write). It takes its place among the saves of its store when it is
+// made: one asked for after it that is written first holds its change, and it is then dropped.
+class LaterSave {
+public:
+    LaterSave(UserDefaults& defaults, QList<CleanRecord> history, qint64 total);
+    struct Outcome {
+        bool superseded = false; // a later save was written first
+        std::optional<QString> error; // why the store could not keep it
+    };
+    // Encodes and writes, from any thread.
+    Outcome write() const;
+
+private:
+    UserDefaults::Writer m_writer;
+    QString m_store;
+    quint64 m_number = 0;
+    QList<CleanRecord> m_history;
+    qint64 m_total = 0;
+};
 
 // The journal of a run that moves a record's items, kept beside the settings while it runs: a
 // clearing to the Trash ("clearing-<record id>.journal") writes each item to it, with its place in

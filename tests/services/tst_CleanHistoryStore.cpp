@@ -157,6 +157,27 @@ private Q_SLOTS:
         QVERIFY(CleanHistoryStore::load(d).history.isEmpty());
     }
 
+    // Saves land in the order they were asked for: one asked for later but written first holds
+    // the change of an earlier one still waiting, which is then dropped rather than written over
+    // it; one asked for after that is written.
+    void laterSavesKeepTheirOrder()
+    {
+        TestHome home;
+        UserDefaults& d = home.defaults();
+        const CleanHistoryStore::LaterSave earlier(d, {record(1)}, 1000);
+        QCOMPARE(CleanHistoryStore::save(d, {record(2), record(1)}, 3000), std::nullopt);
+        const CleanHistoryStore::LaterSave::Outcome dropped = earlier.write();
+        QVERIFY(dropped.superseded);
+        QCOMPARE(CleanHistoryStore::load(d).total, 3000);
+        QCOMPARE(CleanHistoryStore::load(d).history.size(), 2);
+
+        const CleanHistoryStore::LaterSave later(d, {}, 3000);
+        const CleanHistoryStore::LaterSave::Outcome written = later.write();
+        QVERIFY(!written.superseded && !written.error);
+        home.restartDefaults();
+        QVERIFY(CleanHistoryStore::load(home.defaults()).history.isEmpty()); // in the file, too
+    }
+
     // What a clearing's journal holds joins its record at the next start: the items that lie in
     // the Trash, once each, also from a journal whose record was never stored or whose last line
     // a kill cut short; a record of a clearing that moved nothing goes. The journals go once the

@@ -204,7 +204,7 @@ private Q_SLOTS:
         ModelFixture f;
         const QString uid = QString::number(::geteuid());
         QList<TrashedItem> items;
-        for (const QString name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}) {
+        for (const QString& name : QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}) {
             const QString slot = f.home.writeFile("drive/.Trash-" + uid + "/files/" + name, 8192);
             f.home.writeText("drive/.Trash-" + uid + "/info/" + name + ".trashinfo",
                              "[Trash Info]\nPath=photos/" + name.toUtf8() + "\nDeletionDate=2026-01-01T00:00:00\n");
