@@ -6,7 +6,7 @@
 // ("put-back"), the longest the main thread was kept from a 1 ms timer meanwhile ("stall"), and
 // with --busy the longest single event the main thread handled meanwhile in processor time
 // ("busy", with what it was) and the longest in elapsed time with the processor time it took
-// ("longest-event"), as diskmap-live --busy measures them; then how many files are back ("back").
+// ("longest-event"), as diskmap-live --busy measures them; then how many files are back ("files-back").
 //
 // dustlet-bench runs this program for its "put-back" subcommand.
 #include "AppModel.h"
@@ -127,6 +127,6 @@ int putBack(const QStringList& args, TimedApp& app)
         std::printf("longest-event %.3f (%.3f of it on the processor)\n", double(app.longestWall) / 1e9,
                     double(app.longestWallCpu) / 1e9);
     }
-    std::printf("back %lld of %d\n", (long long)entriesIn(folder), items);
+    std::printf("files-back %lld of %d\n", (long long)entriesIn(folder), items);
     return finished >= 0 && entriesIn(folder) == items && model.history().first().restored.value_or(false) ? 0 : 1;
 }
