@@ -9,6 +9,7 @@
 // ("longest-event"), as diskmap-live --busy measures them; then how many files are back ("files-back").
 //
 // dustlet-bench runs this program for its "put-back" subcommand.
+#include "../BenchCommand.h"
 #include "AppModel.h"
 #include "TimedApp.h"
 #include "platform/UserDefaults.h"
@@ -57,13 +58,9 @@ int putBack(const QStringList& args, TimedApp& app)
         return usage();
     // A home of its own: nothing of the user's is read or written (the Trash included).
     QTemporaryDir scratch;
-    if (!scratch.isValid())
+    const QString home = Bench::ownHome(scratch);
+    if (home.isEmpty())
         return 1;
-    const QString home = QFileInfo(scratch.path()).canonicalFilePath();
-    qputenv("HOME", QFile::encodeName(home));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/.cache")));
     const QString folder = home + QStringLiteral("/work/cache");
     if (!QDir().mkpath(folder) || !QDir().mkpath(home + QStringLiteral("/.config/dustlet")))
         return 1;

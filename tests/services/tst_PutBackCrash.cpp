@@ -65,10 +65,7 @@ int runPutBack()
     return 0;
 }
 
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
+using HistoryAudit::entries;
 
 } // namespace
 
