@@ -63,6 +63,14 @@ QString putBackFailure(const TrashedItem& item, const Trash::PutBackResult& resu
         + QString::fromLocal8Bit(std::strerror(result.error));
 }
 
+// What a put-back did, taken into `record` (see CleanHistoryStore::takeBack): the bytes the
+// all-time total gives up.
+qint64 takeBack(CleanRecord& record, const PutBackLog::State& state)
+{
+    return CleanHistoryStore::takeBack(record, QSet<TrashedItem>(state.back.begin(), state.back.end()), state.bytes,
+                                       QSet<TrashedItem>(state.gone.begin(), state.gone.end()));
+}
+
 // What a run over several targets could not clear, for the status line and the notification:
 // the first failure, and how many more there were.
 QString failureSummary(const QStringList& failures)
@@ -924,9 +932,7 @@ QCoro::Task<> AppModel::restore(CleanRecord given)
         // record can hold many thousand items.
         const auto takingBack = [record, state] {
             TakenBack taken{record, 0};
-            taken.returned =
-                CleanHistoryStore::takeBack(taken.record, QSet<TrashedItem>(state.back.begin(), state.back.end()),
-                                            state.bytes, QSet<TrashedItem>(state.gone.begin(), state.gone.end()));
+            taken.returned = takeBack(taken.record, state);
             return taken;
         };
         QFuture<TakenBack> taking = QtConcurrent::run(&Background::utility(), takingBack);
@@ -940,9 +946,7 @@ QCoro::Task<> AppModel::restore(CleanRecord given)
             if (list[index] == record)
                 list[index] = taken.record;
             else // changed meanwhile: worked out anew
-                returned =
-                    CleanHistoryStore::takeBack(list[index], QSet<TrashedItem>(state.back.begin(), state.back.end()),
-                                                state.bytes, QSet<TrashedItem>(state.gone.begin(), state.gone.end()));
+                returned = takeBack(list[index], state);
             setHistory(list);
             setTotalFreedAllTime(std::max<qint64>(0, m_totalFreedAllTime - returned));
             const CleanHistoryStore::LaterSave later(*m_env.defaults, storedHistory(), m_totalFreedAllTime);
@@ -996,9 +1000,7 @@ void AppModel::applyPutBack(const RunningPutBack& running, const PutBackLog::Sta
     // obstacle is gone; what went back or is gone from the Trash leaves it.
     if (index >= 0 && (!state.back.isEmpty() || !state.gone.isEmpty())) {
         QList<CleanRecord> list = m_history;
-        const qint64 returned =
-            CleanHistoryStore::takeBack(list[index], QSet<TrashedItem>(state.back.begin(), state.back.end()),
-                                        state.bytes, QSet<TrashedItem>(state.gone.begin(), state.gone.end()));
+        const qint64 returned = takeBack(list[index], state);
         setHistory(list);
         setTotalFreedAllTime(std::max<qint64>(0, m_totalFreedAllTime - returned));
         saveHistory();

@@ -8,9 +8,7 @@
 #include "services/CleanHistoryStore.h"
 
 #include <QCoro/QCoroTask>
-#include <QMutex>
 #include <QSignalSpy>
-#include <QWaitCondition>
 #include <QtTest>
 
 #include <climits>
@@ -21,45 +19,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Holds each item of a put-back before it moves until the test lets it through.
-class Turnstile {
-public:
-    // Lets `count` more items through.
-    void let(int count)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_allowed = count == INT_MAX ? INT_MAX : m_allowed + count;
-        m_changed.wakeAll();
-    }
-    // How many items have come to it.
-    int reached() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_reached;
-    }
-    // The put-back's side: waits for its turn.
-    void pass()
-    {
-        QMutexLocker lock(&m_mutex);
-        ++m_reached;
-        while (m_allowed == 0)
-            m_changed.wait(&m_mutex);
-        if (m_allowed != INT_MAX)
-            --m_allowed;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QWaitCondition m_changed;
-    int m_reached = 0;
-    int m_allowed = 0;
-};
-
 // A fixture whose put-back waits at a turnstile before each item; the items are files in the
 // home's Trash folder.
 struct HeldPutBack {
     ModelFixture f;
-    std::shared_ptr<Turnstile> gate = std::make_shared<Turnstile>();
+    std::shared_ptr<Turnstile> gate = f.putBackGate = std::make_shared<Turnstile>();
     QList<TrashedItem> items;
     qint64 itemBytes = 0;
     static constexpr qint64 kEarlier = 1'000'000;
@@ -73,18 +37,7 @@ struct HeldPutBack {
             itemBytes = TestHome::allocated(inTrash);
         }
     }
-    ~HeldPutBack() { gate->let(INT_MAX); } // nothing stays held behind a failed check
-
-    std::unique_ptr<AppModel> makeModel()
-    {
-        AppModelEnvironment env = f.environment();
-        env.putBack = [gate = gate, inner = env.putBack](const QString& from, const QString& to,
-                                                         const Trash::BeforeMove& before) {
-            gate->pass();
-            return inner(from, to, before);
-        };
-        return std::make_unique<AppModel>(env);
-    }
+    std::unique_ptr<AppModel> makeModel() { return f.makeModel(); }
     // A model holding the record of those items, freeing what they take, after earlier cleanups.
     std::unique_ptr<AppModel> modelWithRecord()
     {
