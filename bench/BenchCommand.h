@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +100,21 @@ inline int runInstead(const char* program, const char* subcommand, const QString
     ::execv(path.constData(), argv.data());
     std::fprintf(stderr, "%s: cannot run %s\n", subcommand, path.constData());
     return 2;
+}
+
+// Makes the folder of `scratch` the home of this process, with its XDG folders inside it, so that
+// nothing of the real home is read or written; its path (links resolved), or none when there is
+// no folder.
+inline QString ownHome(const QTemporaryDir& scratch)
+{
+    if (!scratch.isValid())
+        return {};
+    const QString home = QFileInfo(scratch.path()).canonicalFilePath();
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/.cache")));
+    return home;
 }
 
 struct Register {

@@ -2,7 +2,7 @@
 """Times the walking, sizing and duplicate-file engines beside the tools users would otherwise pick.
 
 usage: bench/run_engines.py [--bench PATH/TO/dustlet-bench] [--work DIR] [--runs N]
-                            [--only B1,B1-size,B-panel,B2,B3,B4,B5] [--cold] [--cold-runs N]
+                            [--only B1,B1-size,B-panel,B2,B-putback,B3,B4,B5] [--cold] [--cold-runs N]
                             [--live-runs N] [--before PATH/TO/OLD/dustlet-bench]
 
 One command for every benchmark: installs the peer tools from Debian when they are missing (du,
@@ -44,6 +44,11 @@ B2       The Disk Map window filling in while it scans (dustlet-bench diskmap-li
          Goal: the main thread never late by more than 50 ms from the stop to the last map, in
          any round. --before runs an earlier build beside this one, round by round, for figures
          side by side (not in the stopped round, which an earlier build may not know).
+B-putback Put Back of a cleanup of 50,000 files from the About window (dustlet-bench put-back
+         --busy, --runs rounds): the time from the click to the record saved, and the main
+         thread's longest single event meanwhile, in elapsed and in processor time, as B2 measures
+         it. Goal: no event longer than 50 ms in any round; every file back. --before runs an
+         earlier build beside this one, round by round, when it knows the subcommand.
 B3       Mixed duplicates (generated; sparse copies included): dustlet-bench dups against
          jdupes -r -q -m (rdfind, fdupes for comparison). Goal: 5x faster than jdupes, the same
          duplicate sets among files of at least 1,000,000 bytes.
@@ -550,6 +555,37 @@ def b_panel(bench, tree, runs, expected):
     check(sized == targets, "every target sized (%s of %s)" % (sized, targets))
 
 
+def b_putback(bench, runs, before=None):
+    """B-putback: `runs` rounds of dustlet-bench put-back, with `before` taken in turn."""
+    print("\nB-putback Put Back of 50,000 files from the About window (%d rounds)\n  (%s%s)"
+          % (runs, load(), "; TAKEN UNDER LOAD" if under_load() else ""))
+    builds = [("this build", bench)]
+    if before and has_subcommand(before, "put-back"):
+        builds.append(("before", before))
+    rows = {b: [] for b, _ in builds}
+    for _ in range(runs):
+        for b, exe in builds:
+            p = subprocess.run([exe, "put-back", "--busy", "--items", "50000"], stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, cwd=tempfile.gettempdir(), timeout=900)
+            out = p.stdout.decode("utf-8", "replace")
+            rows[b].append({"rc": p.returncode, "put-back": value(out, "put-back"), "busy": value(out, "busy"),
+                            "longest": value(out, "longest-event"), "stall": value(out, "stall"),
+                            "back": value(out, "files-back")})
+    for b, _ in builds:
+        print("  %s:" % b)
+        for r in rows[b]:
+            print("    put-back %s s, longest event %s s (busy %s s on the processor), stall %s s, rc %d"
+                  % (r["put-back"], r["longest"], r["busy"], r["stall"], r["rc"]))
+    ours = rows["this build"]
+    check(all(r["rc"] == 0 and r["back"] == 50000 for r in ours), "every file back in every round")
+    worst = max((r["longest"] or 0.0) for r in ours)
+    ok = worst <= 0.05
+    print("  longest event of the main thread %.3f s in %d rounds (at most 0.050 s) — goal %s"
+          % (worst, runs, "met" if ok else "MISSED"))
+    if not ok:
+        missed.append("B-putback: longest event %.3f s" % worst)
+
+
 def b3(bench, tree, runs):
     rdfind_out = os.path.join(tempfile.gettempdir(), "dustlet-rdfind-results-%d.txt" % os.getpid())
     commands = [
@@ -604,9 +640,9 @@ def main():
     ap.add_argument("--cold", action="store_true", help="also time B1 and B1-size with the page cache dropped")
     ap.add_argument("--cold-runs", type=int, default=3)
     ap.add_argument("--live-runs", type=int, default=9, help="rounds of each B2 run (default 9)")
-    ap.add_argument("--before", help="B2 also with an earlier build's dustlet-bench (dustlet-bench-gui beside it), "
-                    "round by round with this one")
-    ap.add_argument("--only", default="B1,B1-size,B-panel,B2,B3,B4,B5")
+    ap.add_argument("--before", help="B2 and B-putback also with an earlier build's dustlet-bench (dustlet-bench-gui "
+                    "beside it), round by round with this one")
+    ap.add_argument("--only", default="B1,B1-size,B-panel,B2,B-putback,B3,B4,B5")
     args = ap.parse_args()
     if not os.access(args.bench, os.X_OK):
         sys.exit("no %s: build first (cmake --preset default && cmake --build --preset default)" % args.bench)
@@ -662,6 +698,8 @@ def run_all(args):
             b_panel(args.bench, tree, args.runs, expected)
         if "B2" in only:
             b2(args.bench, args.work, tree, args.live_runs, args.before)
+    if "B-putback" in only:
+        b_putback(args.bench, args.runs, args.before)
     if "B3" in only:
         b3(args.bench, tree_dups(args.work, "mixed"), args.runs)
     if "B4" in only:

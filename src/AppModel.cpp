@@ -1,6 +1,7 @@
 #include "AppModel.h"
 
 #include "models/CleanupCatalog.h"
+#include "platform/Background.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/Clock.h"
 #include "platform/Logging.h"
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cerrno>
@@ -51,11 +53,22 @@ QString putBackFailure(const TrashedItem& item, const Trash::PutBackResult& resu
     case Outcome::occupied: return AppModel::tr("%1 already exists").arg(Paths::abbreviateHome(item.original));
     case Outcome::notInTrash:
         return AppModel::tr("%1 is no longer in the Trash").arg(Paths::abbreviateHome(item.trashPath));
+    case Outcome::unreachable:
+        return AppModel::tr("%1: its Trash is not there; is its drive connected?")
+            .arg(Paths::abbreviateHome(item.original));
     case Outcome::restored:
     case Outcome::failed: break;
     }
     return Paths::abbreviateHome(item.original) + QStringLiteral(": ")
         + QString::fromLocal8Bit(std::strerror(result.error));
+}
+
+// What a put-back did, taken into `record` (see CleanHistoryStore::takeBack): the bytes the
+// all-time total gives up.
+qint64 takeBack(CleanRecord& record, const PutBackLog::State& state)
+{
+    return CleanHistoryStore::takeBack(record, QSet<TrashedItem>(state.back.begin(), state.back.end()), state.bytes,
+                                       QSet<TrashedItem>(state.gone.begin(), state.gone.end()));
 }
 
 // What a run over several targets could not clear, for the status line and the notification:
@@ -112,7 +125,7 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent)
             return tr("That location is protected and can't be cleaned.");
         };
     if (!m_env.putBack)
-        m_env.putBack = [](const QString&, const QString&) {
+        m_env.putBack = [](const QString&, const QString&, const Trash::BeforeMove&) {
             return Trash::PutBackResult{Trash::PutBackResult::Outcome::failed, ENOSYS};
         };
 
@@ -130,10 +143,11 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent)
     m_settings = new AppSettings(*m_env.defaults, this);
     rebuildTargets();
     CleanHistoryStore::Loaded loaded = CleanHistoryStore::load(*m_env.defaults);
-    // A clearing that a crash or a kill ended left its journal: what it moved joins the history.
+    // A clearing or a put-back that a crash or a kill ended left its journal: what a clearing moved
+    // joins the history, what a put-back moved back leaves it.
     const CleanHistoryStore::Recovery recovered = CleanHistoryStore::recover(m_env.defaults->folder(), loaded.history);
     setHistory(loaded.history);
-    setTotalFreedAllTime(saturatingAdd(loaded.total, recovered.freed));
+    setTotalFreedAllTime(std::max<qint64>(0, saturatingAdd(loaded.total, recovered.freed) - recovered.returned));
     if (recovered)
         saveHistory();
     if (!m_historySaveError)
@@ -742,12 +756,21 @@ void AppModel::finishClearings(std::chrono::milliseconds limit)
     m_stopping = true;
     for (const RunningClearing& c : m_clearings)
         c.log->stop();
+    if (m_putBack)
+        m_putBack->log->stop();
     QElapsedTimer clock;
     clock.start();
-    while (!m_clearings.empty() && clock.elapsed() < limit.count()) {
+    while ((!m_clearings.empty() || m_putBack) && clock.elapsed() < limit.count()) {
         QEventLoop loop;
         QTimer::singleShot(20, &loop, &QEventLoop::quit);
         loop.exec();
+    }
+    if (m_putBack) {
+        // What went back so far; the journal carries the item it may still be moving to the next
+        // start.
+        const std::shared_ptr<RunningPutBack> running = std::exchange(m_putBack, nullptr);
+        applyPutBack(*running, running->log->state(), false);
+        delete std::exchange(m_putBackTicker, nullptr);
     }
     if (!m_clearings.empty())
         saveHistory(); // what moved so far; the journal carries the rest to the next start
@@ -800,6 +823,13 @@ void AppModel::addToHistory(CleanRecord record)
 
 void AppModel::saveHistory()
 {
+    m_historySaveError = CleanHistoryStore::save(*m_env.defaults, storedHistory(), m_totalFreedAllTime);
+    if (m_historySaveError)
+        setStatusFailure(tr("Couldn't save the cleanup history: %1").arg(*m_historySaveError));
+}
+
+QList<CleanRecord> AppModel::storedHistory()
+{
     // The records of the clearings that run come first, with what they moved so far.
     QList<CleanRecord> stored;
     for (auto it = m_clearings.rbegin(); it != m_clearings.rend(); ++it) {
@@ -815,9 +845,7 @@ void AppModel::saveHistory()
         stored.append(r);
     }
     stored += m_history;
-    m_historySaveError = CleanHistoryStore::save(*m_env.defaults, stored, m_totalFreedAllTime);
-    if (m_historySaveError)
-        setStatusFailure(tr("Couldn't save the cleanup history: %1").arg(*m_historySaveError));
+    return stored;
 }
 
 void AppModel::finishWithStatus(const QString& message)
@@ -847,86 +875,177 @@ void AppModel::recordExternalDeletion(const QString& name, qint64 freed, const Q
     remeasureTrash(); // the tool's items lie in it now
 }
 
-void AppModel::restore(const CleanRecord& given)
+qsizetype AppModel::indexOfRecord(const QUuid& id) const
 {
-    const auto findIndex = [this, &given]() -> qsizetype {
-        for (qsizetype i = 0; i < m_history.size(); ++i)
-            if (m_history[i].id == given.id)
-                return i;
-        return -1;
-    };
+    for (qsizetype i = 0; i < m_history.size(); ++i)
+        if (m_history[i].id == id)
+            return i;
+    return -1;
+}
+
+QCoro::Task<> AppModel::restore(CleanRecord given)
+{
+    // One put-back at a time, and none once quitting.
+    if (m_putBack || m_stopping)
+        co_return;
     // The model's own copy decides what is left to put back (the caller's may be stale: put back
-    // in part, or whole, since). A copy: `history` is replaced below.
-    const qsizetype known = findIndex();
+    // in part, or whole, since).
+    const qsizetype known = indexOfRecord(given.id);
     const CleanRecord record = known >= 0 ? m_history[known] : given;
     if (record.restored.value_or(false) || !record.items || record.items->isEmpty())
-        return;
+        co_return;
 
-    QList<TrashedItem> stayed; // held back by something at its place: it keeps its Put Back
-    QList<TrashedItem> gone; // no longer in the Trash: nothing brings it back
-    QList<QByteArray> wentBack;
-    std::optional<QString> firstReason; // why the first item that stayed did so
-    std::optional<QString> firstGone;
-    // The put-back makes the folders leading to the original itself, following no link.
-    for (const TrashedItem& item : *record.items) {
-        const Trash::PutBackResult result = m_env.putBack(item.trashPath, item.original);
-        if (result) {
-            wentBack.append(QFile::encodeName(item.original));
-        } else if (result.outcome == Trash::PutBackResult::Outcome::notInTrash) {
-            gone.append(item);
-            if (!firstGone)
-                firstGone = putBackFailure(item, result);
-        } else {
-            stayed.append(item);
-            if (!firstReason)
-                firstReason = putBackFailure(item, result);
+    auto running = std::make_shared<RunningPutBack>();
+    running->progress = PutBackProgress{record.id, record.targetName, record.items->size(), 0, 0};
+    running->log = std::make_shared<PutBackLog>();
+    if (known >= 0)
+        running->journal = CleanHistoryStore::Journal::begin(m_env.defaults->folder(), record,
+                                                             CleanHistoryStore::Journal::Kind::putBack);
+    m_putBack = running;
+    // The views follow it a few times a second.
+    m_putBackTicker = new QTimer(this);
+    connect(m_putBackTicker, &QTimer::timeout, this, [this] {
+        if (!m_putBack)
+            return;
+        PutBackProgress& p = m_putBack->progress;
+        const qsizetype back = m_putBack->log->backCount();
+        const qint64 bytes = m_putBack->log->backBytes();
+        if (back == p.back && bytes == p.bytes)
+            return;
+        p.back = back;
+        p.bytes = bytes;
+        Q_EMIT putBackChanged();
+    });
+    m_putBackTicker->start(150);
+    Q_EMIT putBackChanged();
+
+    // The put-back makes the folders leading to each original itself, following no link.
+    QFuture<void> work = Restorer::putBack(*record.items, m_env.putBack, running->journal, running->log);
+    QPointer<AppModel> self(this);
+    co_await work;
+    // Gone, or given up on at a quit that could not wait for it (its record was saved then).
+    if (!self || m_putBack != running)
+        co_return;
+    const PutBackLog::State state = running->log->state();
+    if (!state.back.isEmpty() || !state.gone.isEmpty()) {
+        // What the record becomes, and its save, are worked out away from the main thread: a
+        // record can hold many thousand items.
+        const auto takingBack = [record, state] {
+            TakenBack taken{record, 0};
+            taken.returned = takeBack(taken.record, state);
+            return taken;
+        };
+        QFuture<TakenBack> taking = QtConcurrent::run(&Background::utility(), takingBack);
+        const TakenBack taken = co_await valueOf(taking);
+        if (!self || m_putBack != running)
+            co_return;
+        const qsizetype index = indexOfRecord(record.id);
+        if (index >= 0) {
+            QList<CleanRecord> list = m_history;
+            qint64 returned = taken.returned;
+            if (list[index] == record)
+                list[index] = taken.record;
+            else // changed meanwhile: worked out anew
+                returned = takeBack(list[index], state);
+            setHistory(list);
+            setTotalFreedAllTime(std::max<qint64>(0, m_totalFreedAllTime - returned));
+            const CleanHistoryStore::LaterSave later(*m_env.defaults, storedHistory(), m_totalFreedAllTime);
+            const auto writing = [later] { return later.write(); };
+            QFuture<CleanHistoryStore::LaterSave::Outcome> saving = QtConcurrent::run(&Background::utility(), writing);
+            const CleanHistoryStore::LaterSave::Outcome saved = co_await valueOf(saving);
+            if (!self || m_putBack != running)
+                co_return;
+            // A later save written first holds this one's change, and told its own outcome.
+            if (!saved.superseded) {
+                m_historySaveError = saved.error;
+                if (saved.error)
+                    setStatusFailure(tr("Couldn't save the cleanup history: %1").arg(*saved.error));
+            }
         }
     }
-    const qsizetype total = record.items->size();
-    const qsizetype index = findIndex();
-    if (wentBack.isEmpty() && gone.isEmpty()) {
-        setStatusFailure(tr("Couldn't put back %1: %2").arg(record.targetName, *firstReason));
-        return;
+    // Saved (or nothing to save): the journal is not needed any more; kept when the save failed,
+    // for the next start.
+    if (running->journal && !m_historySaveError)
+        running->journal->remove();
+    m_putBack.reset();
+    delete std::exchange(m_putBackTicker, nullptr);
+    Q_EMIT putBackChanged();
+    if (m_stopping)
+        co_return; // quitting: the record, and nothing more
+    reportPutBack(*running, state);
+    if (!state.back.isEmpty() || !state.gone.isEmpty()) {
+        refreshDisk();
+        checkLowSpace();
+        queueScanAll();
     }
-    if (index < 0)
-        return;
-    // The record keeps what stayed in the Trash, to be put back once the obstacle is gone; what
-    // is gone from the Trash leaves it. The record and the total give up what went back only:
-    // all of the record when every item went back (it is restored then), otherwise the size of
-    // what went back. A record left with no item to put back and bytes that did not come back
-    // stays as a record of those, without Put Back.
-    QList<CleanRecord> list = m_history;
-    CleanRecord& entry = list[index];
-    qint64 returned = entry.freed;
-    if (stayed.isEmpty() && gone.isEmpty()) {
-        entry.restored = true;
-    } else {
-        returned = std::clamp<qint64>(Scanner::freeableSize(wentBack), 0, entry.freed);
-        entry.freed -= returned;
-        entry.items = stayed.isEmpty() ? std::nullopt : std::optional<QList<TrashedItem>>(stayed);
-        if (stayed.isEmpty() && !wentBack.isEmpty() && entry.freed < 1)
-            entry.restored = true; // nothing of it is left out of its place
+}
+
+std::optional<AppModel::PutBackProgress> AppModel::putBackProgress() const
+{
+    if (!m_putBack)
+        return std::nullopt;
+    return m_putBack->progress;
+}
+
+void AppModel::stopPutBack()
+{
+    if (m_putBack)
+        m_putBack->log->stop();
+}
+
+void AppModel::applyPutBack(const RunningPutBack& running, const PutBackLog::State& state, bool over)
+{
+    const qsizetype index = indexOfRecord(running.progress.record);
+    // The record keeps what stayed in the Trash (or was not tried), to be put back once the
+    // obstacle is gone; what went back or is gone from the Trash leaves it.
+    if (index >= 0 && (!state.back.isEmpty() || !state.gone.isEmpty())) {
+        QList<CleanRecord> list = m_history;
+        const qint64 returned = takeBack(list[index], state);
+        setHistory(list);
+        setTotalFreedAllTime(std::max<qint64>(0, m_totalFreedAllTime - returned));
+        saveHistory();
     }
-    setHistory(list);
-    setTotalFreedAllTime(std::max<qint64>(0, m_totalFreedAllTime - returned));
-    saveHistory();
-    if (wentBack.isEmpty())
-        setStatusFailure(tr("Couldn't put back %1: %2").arg(record.targetName, firstReason.value_or(*firstGone)));
-    else if (stayed.isEmpty() && gone.isEmpty())
-        finishWithStatus(tr("Restored %1").arg(record.targetName));
-    else if (stayed.isEmpty())
+    // Saved (or nothing to save): the journal is not needed any more; kept when the save failed,
+    // or while the put-back may still move an item, for the next start.
+    if (over && running.journal && !m_historySaveError)
+        running.journal->remove();
+}
+
+void AppModel::reportPutBack(const RunningPutBack& running, const PutBackLog::State& state)
+{
+    const QString& name = running.progress.name;
+    const QString total = QString::number(running.progress.items);
+    const qsizetype back = state.back.size();
+    const qsizetype gone = state.gone.size();
+    const qsizetype stayed = state.stayed.size();
+    const std::optional<QString> firstReason = stayed > 0
+        ? std::optional<QString>(putBackFailure(state.stayed.first().item, state.stayed.first().result))
+        : std::nullopt;
+    const std::optional<QString> firstGone = gone > 0
+        ? std::optional<QString>(putBackFailure(state.gone.first(), {Trash::PutBackResult::Outcome::notInTrash, 0}))
+        : std::nullopt;
+    if (back + gone + stayed < running.progress.items) {
+        // Stopped before it tried everything: the rest keeps its Put Back.
+        finishWithStatus(
+            tr("Stopped putting back %1: %2 of %3 items are back").arg(name, QString::number(back), total));
+    } else if (back == 0 && gone == 0) {
+        setStatusFailure(tr("Couldn't put back %1: %2").arg(name, firstReason.value_or(QString())));
+    } else if (indexOfRecord(running.progress.record) < 0) {
+        return; // its record left the history meanwhile
+    } else if (back == 0) {
+        setStatusFailure(tr("Couldn't put back %1: %2").arg(name, firstReason.value_or(*firstGone)));
+    } else if (stayed == 0 && gone == 0) {
+        finishWithStatus(tr("Restored %1").arg(name));
+    } else if (stayed == 0) {
         setStatusFailure(tr("Put back %1 of %2 items of %3; the rest is no longer in the Trash")
-                             .arg(QString::number(wentBack.size()), QString::number(total), record.targetName));
-    else if (gone.isEmpty())
-        setStatusFailure(tr("%1 of %2 items stayed in the Trash: %3")
-                             .arg(QString::number(stayed.size()), QString::number(total), *firstReason));
-    else
+                             .arg(QString::number(back), total, name));
+    } else if (gone == 0) {
+        setStatusFailure(
+            tr("%1 of %2 items stayed in the Trash: %3").arg(QString::number(stayed), total, *firstReason));
+    } else {
         setStatusFailure(tr("%1 of %2 items stayed in the Trash: %3; gone from the Trash: %4")
-                             .arg(QString::number(stayed.size()), QString::number(total), *firstReason,
-                                  QString::number(gone.size())));
-    refreshDisk();
-    checkLowSpace();
-    queueScanAll();
+                             .arg(QString::number(stayed), total, *firstReason, QString::number(gone)));
+    }
 }
 
 // ---- start-up, timers and the scheduled cleanup

@@ -8,6 +8,7 @@
 #include "services/AppSettings.h"
 #include "services/CleanHistoryStore.h"
 #include "services/Cleaner.h"
+#include "services/Restorer.h"
 #include "services/Scanner.h"
 
 #include <QCoro/QCoroTask>
@@ -28,6 +29,7 @@
 #include <vector>
 
 class Clock;
+class QTimer;
 class NotificationCenter;
 class RepeatingTimer;
 class UserDefaults;
@@ -87,8 +89,9 @@ struct AppModelEnvironment {
     std::function<QFuture<CleanOutcome>(const CleanupTarget&, bool moveToTrash, ClearingLogPtr log)> clean;
     std::function<std::optional<QString>(const QString& path)> validateCustom;
     // Moves an item from the Trash back to `original` without replacing anything there, making
-    // the folders that lead to it without following a link; says why when it could not.
-    std::function<Trash::PutBackResult(const QString& trashPath, const QString& original)> putBack;
+    // the folders that lead to it without following a link, and telling its callback right before
+    // it moves; says why when it could not. Called away from the main thread.
+    Restorer::PutItemBack putBack;
     // Removes what an earlier run of the program that ended while it moved an item to the Trash
     // left in the Trash's records; run once, at the start. None: nothing is tidied.
     std::function<void()> tidyTrash;
@@ -202,14 +205,30 @@ public:
     QCoro::Task<> clean(QString id, std::optional<bool> moveToTrash = std::nullopt);
     QCoro::Task<> cleanAll(std::optional<bool> moveToTrash = std::nullopt);
     void recordExternalDeletion(const QString& name, qint64 freed, const QList<TrashedItem>& trashed);
-    // Puts a record's items back from the Trash. What stays there (its place taken) stays in the
-    // record, to be put back later; what is no longer in the Trash leaves the record, which then
-    // offers no put-back for it. The record counts as restored once every item went back; the
-    // record's size and the all-time total give up the bytes of what went back only.
-    void restore(const CleanRecord& record);
-    // For a quit: stops every clearing at its next entry and runs the event loop until their
-    // records are saved, for at most `limit`; whatever still runs then has its record saved as it
-    // stands (and its journal finishes it at the next start).
+    // Puts a record's items back from the Trash, away from the main thread, one put-back at a
+    // time (a call while one runs does nothing); done when the record is saved. What stays there
+    // (its place taken, its drive not there) stays in the record, to be put back later; what is no
+    // longer in the Trash leaves the record, which then offers no put-back for it. The record
+    // counts as restored once every item went back; the record's size and the all-time total give
+    // up the bytes of what went back only. A journal beside the settings names each item before it
+    // moves, so that a start after a kill finishes the record.
+    QCoro::Task<> restore(CleanRecord record);
+    // A put-back while it runs: its record, and what went back so far.
+    struct PutBackProgress {
+        QUuid record;
+        QString name; // the record's target name
+        qsizetype items = 0; // the record's items it tries
+        qsizetype back = 0;
+        qint64 bytes = 0;
+        friend bool operator==(const PutBackProgress&, const PutBackProgress&) = default;
+    };
+    std::optional<PutBackProgress> putBackProgress() const;
+    bool isPuttingBack() const { return m_putBack != nullptr; }
+    // Stops the put-back before its next item; what went back is recorded as with any end.
+    void stopPutBack();
+    // For a quit: stops every clearing at its next entry, and a put-back before its next item, and
+    // runs the event loop until their records are saved, for at most `limit`; whatever still runs
+    // then has its record saved as it stands (and its journal finishes it at the next start).
     void finishClearings(std::chrono::milliseconds limit);
     // Whether a clearing runs now.
     bool isClearing() const { return !m_clearings.empty(); }
@@ -235,6 +254,8 @@ Q_SIGNALS:
     void historyChanged();
     void totalFreedAllTimeChanged();
     void lastScanChanged();
+    // A put-back began, went on or ended (see putBackProgress()).
+    void putBackChanged();
     // Something the views derive (totals, groups) changed without a published property changing.
     void changed();
 
@@ -257,6 +278,23 @@ private:
         CleanOutcome outcome;
         QUuid record; // the id its history record takes
     };
+    // The put-back that runs.
+    struct RunningPutBack {
+        PutBackProgress progress;
+        PutBackLogPtr log;
+        std::shared_ptr<CleanHistoryStore::Journal> journal;
+    };
+    // A record as a put-back leaves it, and the bytes the all-time total gives up.
+    struct TakenBack {
+        CleanRecord record;
+        qint64 returned = 0;
+    };
+    qsizetype indexOfRecord(const QUuid& id) const;
+    // Takes what the put-back did into its record, the total and the store, on the main thread
+    // (at a quit); its journal goes once the put-back is `over` and that is saved.
+    void applyPutBack(const RunningPutBack& running, const PutBackLog::State& state, bool over);
+    // The status line after a put-back that ran to its end or was stopped.
+    void reportPutBack(const RunningPutBack& running, const PutBackLog::State& state);
     // Clears `target` through the environment's cleaner as a running clearing.
     QCoro::Task<ClearingResult> runClearing(CleanupTarget target, bool moveToTrash);
     // Saves the running clearings' records when they moved something since the last save.
@@ -265,6 +303,8 @@ private:
     void record(const CleanupTarget& target, const CleanOutcome& outcome, bool moveToTrash, const QUuid& id);
     void addToHistory(CleanRecord record);
     void saveHistory();
+    // The history as it is stored: the records of the clearings that run first, then `history`.
+    QList<CleanRecord> storedHistory();
     // Sets the status message that ends an action, unless the history could not be saved since:
     // then that failure is what the status line says.
     void finishWithStatus(const QString& message);
@@ -302,6 +342,8 @@ private:
     bool m_stopping = false; // quitting: clearings stop, and no new one starts
     std::vector<RunningClearing> m_clearings;
     std::unique_ptr<RepeatingTimer> m_clearingSaver;
+    std::shared_ptr<RunningPutBack> m_putBack;
+    QTimer* m_putBackTicker = nullptr; // tells the views how far the put-back is
     int m_queuedScans = 0; // full scans asked for that have not begun measuring yet
     // Ids of the targets being cleared now: one-target cleanups, and the target a run of all
     // targets or the scheduled cleanup is at. Nothing starts clearing a target that is in here.

@@ -30,7 +30,9 @@ AppModelEnvironment AppModel::realEnvironment(UserDefaults& defaults)
         return Cleaner::clean(target, moveToTrash, std::move(log));
     };
     env.validateCustom = [](const QString& path) { return Cleaner::validateCustom(path); };
-    env.putBack = [](const QString& trashPath, const QString& original) { return Trash::putBack(trashPath, original); };
+    env.putBack = [](const QString& trashPath, const QString& original, const Trash::BeforeMove& beforeMove) {
+        return Trash::putBack(trashPath, original, beforeMove);
+    };
     env.tidyTrash = [] { Trash::removeLeftovers(); };
     return env;
 }

@@ -13,6 +13,7 @@ set_tests_properties(e2e_single_instance PROPERTIES LABELS "e2e" TIMEOUT 120 SKI
 # SIGTERM during a clearing of 20,000 files is a Quit: status 0, and everything moved is recorded.
 add_executable(history_check e2e/HistoryCheck.cpp)
 target_link_libraries(history_check PRIVATE dustlet_core)
+target_include_directories(history_check PRIVATE support)
 add_test(NAME e2e_quit_signals COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/quit_signals.sh $<TARGET_FILE:dustlet> $<TARGET_FILE:history_check>)
 set_tests_properties(e2e_quit_signals PROPERTIES LABELS "e2e" TIMEOUT 300 SKIP_RETURN_CODE 77)
 # Asks an X11 window to close as a window manager's close button does; and a stand-in
@@ -41,6 +42,11 @@ add_test(NAME e2e_welcome_accessibility COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/
 set_tests_properties(e2e_welcome_accessibility PROPERTIES LABELS "e2e" TIMEOUT 300 SKIP_RETURN_CODE 77)
 # On a Wayland compositor (headless weston), with and without XWayland and a StatusNotifier tray;
 # skipped only when weston can't start.
+# A put-back of 20,000 files in the real program, interrupted by SIGTERM, SIGHUP, SIGTERM and
+# SIGINT, and kill -9: the history offers what is in the Trash, before and after a start.
+add_test(NAME e2e_put_back_signals COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/put_back_signals.sh $<TARGET_FILE:dustlet>
+  $<TARGET_FILE:history_check> $<TARGET_FILE:tray_host>)
+set_tests_properties(e2e_put_back_signals PROPERTIES LABELS "e2e" TIMEOUT 600 SKIP_RETURN_CODE 77)
 add_test(NAME e2e_wayland COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wayland.sh $<TARGET_FILE:dustlet> $<TARGET_FILE:tray_host>)
 set_tests_properties(e2e_wayland PROPERTIES LABELS "e2e" TIMEOUT 180 SKIP_RETURN_CODE 77)
 # dustlet-render: --help draws nothing, and every picture comes out the same in two runs.

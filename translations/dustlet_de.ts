@@ -43,6 +43,14 @@
         <source>No cleanups yet.</source>
         <translation>Noch keine Bereinigungen.</translation>
     </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stoppen</translation>
+    </message>
+    <message>
+        <source>%1 of %2 back, %3</source>
+        <translation>%1 von %2 zurück, %3</translation>
+    </message>
 </context>
 <context>
     <name>AppDelegate</name>
@@ -156,6 +164,14 @@
     <message>
         <source>%1 of %2 items stayed in the Trash: %3; gone from the Trash: %4</source>
         <translation>%1 von %2 Objekten im Papierkorb geblieben: %3; nicht mehr im Papierkorb: %4</translation>
+    </message>
+    <message>
+        <source>%1: its Trash is not there; is its drive connected?</source>
+        <translation>%1: Sein Papierkorb ist nicht da; ist sein Laufwerk angeschlossen?</translation>
+    </message>
+    <message>
+        <source>Stopped putting back %1: %2 of %3 items are back</source>
+        <translation>Zurücklegen von %1 angehalten: %2 von %3 Objekten sind zurück</translation>
     </message>
 </context>
 <context>
@@ -1107,6 +1123,14 @@
     <message>
         <source>App &amp; Tool Updates</source>
         <translation>App- &amp; Tool-Updates</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stoppen</translation>
+    </message>
+    <message>
+        <source>Putting back %1: %2 of %3 items, %4</source>
+        <translation>%1 wird zurückgelegt: %2 von %3 Objekten, %4</translation>
     </message>
 </context>
 <context>

@@ -44,15 +44,11 @@ static Bench::Register reg("panel", "TREE [--small N]   all targets sized throug
     }
     const QString tree = QFileInfo(args.first()).absoluteFilePath();
     const int small = Bench::option(args, QStringLiteral("--small")).value_or(QStringLiteral("20")).toInt();
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return 1;
     // A home of its own: nothing of the real one is read or written.
-    const QString home = QFileInfo(scratch.path()).canonicalFilePath();
-    qputenv("HOME", QFile::encodeName(home));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/.cache")));
+    QTemporaryDir scratch;
+    const QString home = Bench::ownHome(scratch);
+    if (home.isEmpty())
+        return 1;
     QStringList folders{tree};
     for (int i = 0; i < small; ++i) {
         const QString folder = QStringLiteral("%1/small/target%2").arg(home).arg(i);

@@ -22,6 +22,13 @@ volatile sig_atomic_t g_writeFd = -1;
 void onSignal(int signal)
 {
     const int savedErrno = errno;
+    // Once, for all three: the next one of any of them takes its default action and ends the
+    // process at once (sigaction is safe in a handler).
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    for (const int other : kSignals)
+        ::sigaction(other, &fallback, nullptr);
     const int fd = g_writeFd;
     if (fd >= 0) {
         const unsigned char number = static_cast<unsigned char>(signal);
@@ -51,9 +58,13 @@ QuitSignals::QuitSignals(std::function<void(int signal)> onSignal, QObject* pare
     connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::readSignals);
     struct sigaction action {};
     action.sa_handler = ::onSignal;
+    // The three wait while the handler runs: a second one arrives after it has put the default
+    // actions back, and ends the process.
     sigemptyset(&action.sa_mask);
-    // Once: the same signal again ends the process at once, so that one whose event loop hangs
-    // can still be ended.
+    for (const int signal : kSignals)
+        sigaddset(&action.sa_mask, signal);
+    // Once: a second of these signals, of any kind, ends the process at once, so that one whose
+    // event loop hangs (or that is slow to end) can still be ended.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (const int signal : kSignals)
         ::sigaction(signal, &action, nullptr);

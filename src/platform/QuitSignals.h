@@ -10,10 +10,10 @@ class QSocketNotifier;
 // of the thread that made this object, so that the program can end as from its own Quit.
 //
 // The handler only writes the signal's number to one end of a socket pair (nothing else is safe
-// in a signal handler); a socket notifier reads it on the event loop and calls `onSignal`. Each
-// signal is handled so once: a second one of the same kind takes its default action (the process
-// ends), so that a program whose event loop hangs can still be ended. One instance at a time; its
-// end puts the default actions back.
+// in a signal handler); a socket notifier reads it on the event loop and calls `onSignal`. Only
+// the first of them is handled so: a second one, of any of the three kinds, takes its default
+// action (the process ends), so that a program whose event loop hangs can still be ended. One
+// instance at a time; its end puts the default actions back.
 class QuitSignals : public QObject {
     Q_OBJECT
 public:

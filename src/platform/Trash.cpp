@@ -586,7 +586,38 @@ std::optional<QString> moveToTrash(const QString& path)
     return moveToTrash(QFile::encodeName(path));
 }
 
-PutBackResult putBack(const QString& trashPath, const QString& original)
+namespace {
+
+// Whether the item in a Trash slot is there, is not, or can't be told.
+enum class SlotState { present, missing, unreachable, failed };
+
+// Opens the folder holding the Trash item at `slot` (raw, cleaned) without following a link, and
+// looks for the item in it. It is missing only when that folder was opened and has no such
+// entry; a folder that is not there or can't be read (a drive unplugged, a mount point left
+// empty) is unreachable. `error` gets the errno of anything but presence.
+SlotState openSlot(const QByteArray& slot, Fd* folder, QByteArray* name, int* error)
+{
+    const auto unreadable = [](int e) {
+        return e == ENOENT || e == EACCES || e == EPERM || e == EIO || e == ENXIO || e == ENODEV || e == ESTALE
+            || e == ENOTCONN || e == EHOSTDOWN;
+    };
+    *folder = NoFollow::openParent(slot, name);
+    if (!*folder) {
+        *error = errno;
+        return unreadable(*error) ? SlotState::unreachable : SlotState::failed;
+    }
+    struct stat st {};
+    if (::fstatat(folder->get(), name->constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return SlotState::present;
+    *error = errno;
+    if (*error == ENOENT)
+        return SlotState::missing;
+    return unreadable(*error) ? SlotState::unreachable : SlotState::failed;
+}
+
+} // namespace
+
+PutBackResult putBack(const QString& trashPath, const QString& original, const BeforeMove& beforeMove)
 {
     using Outcome = PutBackResult::Outcome;
     const auto failed = [](Outcome outcome, int error = 0) { return PutBackResult{outcome, error}; };
@@ -594,9 +625,14 @@ PutBackResult putBack(const QString& trashPath, const QString& original)
         return failed(Outcome::failed, EINVAL);
     QByteArray name;
     const QByteArray slot = QFile::encodeName(Paths::clean(trashPath));
-    const Fd files = NoFollow::openParent(slot, &name);
-    if (!files || !existsAt(files.get(), name.constData()))
-        return errno == ENOENT || files ? failed(Outcome::notInTrash) : failed(Outcome::failed, errno);
+    Fd files;
+    int error = 0;
+    switch (openSlot(slot, &files, &name, &error)) {
+    case SlotState::present: break;
+    case SlotState::missing: return failed(Outcome::notInTrash);
+    case SlotState::unreachable: return failed(Outcome::unreachable, error);
+    case SlotState::failed: return failed(Outcome::failed, error);
+    }
 #ifdef Q_OS_MACOS
     // The system's Trash keeps no record of its own: the remembered place is all there is.
     const Fd info;
@@ -610,9 +646,10 @@ PutBackResult putBack(const QString& trashPath, const QString& original)
     if (!slot.chopped(name.size() + 1).endsWith("/files"))
         return failed(Outcome::notInTrash);
     const Fd info(::openat(files.get(), "../info", kFolderFlags));
+    if (!info)
+        return failed(Outcome::failed, errno); // its record can't be read: it stays, to be tried again
     const QByteArray infoName = name + ".trashinfo";
-    const std::optional<QByteArray> recorded =
-        info ? recordedOriginal(info.get(), infoName, relativeBase(slot)) : std::nullopt;
+    const std::optional<QByteArray> recorded = recordedOriginal(info.get(), infoName, relativeBase(slot));
     if (!recorded || !isRemembered(*recorded, original))
         return failed(Outcome::notInTrash);
     const QByteArray& to = *recorded;
@@ -634,11 +671,23 @@ PutBackResult putBack(const QString& trashPath, const QString& original)
         return failed(Outcome::failed, errno);
     if (last.isEmpty() || last == "." || last == "..")
         return failed(Outcome::failed, EINVAL);
+    if (beforeMove && !beforeMove(trashPath))
+        return failed(Outcome::failed, ECANCELED);
     if (!FolderEntry::renameNoReplace(files.get(), name.constData(), destination.get(), last.constData()))
         return errno == EEXIST ? failed(Outcome::occupied) : failed(Outcome::failed, errno);
     if (info)
         ::unlinkat(info.get(), infoName.constData(), 0);
     return PutBackResult{Outcome::restored, 0};
+}
+
+bool isGone(const QString& trashPath)
+{
+    if (trashPath.isEmpty())
+        return false;
+    Fd folder;
+    QByteArray name;
+    int error = 0;
+    return openSlot(QFile::encodeName(Paths::clean(trashPath)), &folder, &name, &error) == SlotState::missing;
 }
 
 QStringList folders()

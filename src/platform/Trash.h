@@ -46,8 +46,9 @@ struct PutBackResult {
     enum class Outcome {
         restored,
         occupied, // something is at the original place already
-        notInTrash, // nothing is left at the path in the Trash
-        failed, // the system refused (see `error`)
+        notInTrash, // the Trash's "files" folder was read and the item is not in it (or is another's)
+        unreachable, // the Trash's "files" folder can't be opened or read (its drive is not there)
+        failed, // the system refused, or the move was called off (see `error`)
     };
     Outcome outcome = Outcome::failed;
     int error = 0; // errno of a refusal
@@ -62,8 +63,17 @@ struct PutBackResult {
 // since), counts as not in the Trash and is left where it is with its record. On success the
 // record is removed as well. When `original` holds a name that is not valid UTF-8 (shown with
 // replacement characters), the record gives the raw name. On macOS, whose Trash keeps no such
-// record, `original` is taken as it is.
-PutBackResult putBack(const QString& trashPath, const QString& original);
+// record, `original` is taken as it is. An item counts as not in the Trash only when the folder
+// holding it could be read: a Trash on a drive that is not there is `unreachable`.
+//
+// `beforeMove`, when given, is told `trashPath` once every check has passed, right before the
+// item moves; when it answers false nothing moves (`failed` with ECANCELED).
+PutBackResult putBack(const QString& trashPath, const QString& original, const BeforeMove& beforeMove = {});
+
+// Whether the item at `trashPath` is gone from the Trash: the folder that held it can be read and
+// the item is not in it. An item whose folder can't be reached (a drive that is not there) is
+// not gone.
+bool isGone(const QString& trashPath);
 
 // The Trash folders of the user: the desktop's Trash ($XDG_DATA_HOME/Trash, or
 // ~/.local/share/Trash) and ~/.Trash.

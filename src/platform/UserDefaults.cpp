@@ -505,6 +505,26 @@ void UserDefaults::setValues(const QVariantMap& values)
             : std::optional<QString>(text(QT_TRANSLATE_NOOP("UserDefaults", "the user defaults refused the change"))));
 }
 
+UserDefaults::Writer UserDefaults::writer() const
+{
+    if (m_file)
+        return [file = m_file](const QVariantMap& values) { return file->change(values); };
+    // The native store: a store object of the writing thread's own (they share the domain).
+    return [](const QVariantMap& values) -> std::optional<QString> {
+        QSettings native;
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (it.value().isValid())
+                native.setValue(it.key(), it.value());
+            else
+                native.remove(it.key());
+        }
+        native.sync();
+        if (native.status() == QSettings::NoError)
+            return std::nullopt;
+        return text(QT_TRANSLATE_NOOP("UserDefaults", "the user defaults refused the change"));
+    };
+}
+
 void UserDefaults::finishWrite(const std::optional<QString>& error)
 {
     m_lastError = error;

@@ -76,6 +76,12 @@ public:
     void setValues(const QVariantMap& values);
     void remove(const QString& key);
 
+    // Writes several values as setValues() does, from any thread, for as long as the function
+    // lives (it keeps the file's store): why they did not reach the file, or no value. It leaves
+    // lastWriteError() and the failure handler to the caller.
+    using Writer = std::function<std::optional<QString>(const QVariantMap& values)>;
+    Writer writer() const;
+
     // Why the last write through this store did not reach the file; no value when it did.
     std::optional<QString> lastWriteError() const { return m_lastError; }
     // Called with the reason after each write through this store that did not reach the file.

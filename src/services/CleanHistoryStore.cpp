@@ -7,12 +7,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QSet>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -119,6 +122,7 @@ std::optional<CleanRecord> decodeRecord(const QJsonValue& value)
 }
 
 const QString kJournalPrefix = QStringLiteral("clearing-");
+const QString kPutBackPrefix = QStringLiteral("putback-");
 const QString kJournalSuffix = QStringLiteral(".journal");
 
 bool writeLine(int fd, const QJsonObject& object)
@@ -176,20 +180,25 @@ std::optional<QList<CleanRecord>> decode(const QByteArray& json)
     return out;
 }
 
-std::shared_ptr<Journal> Journal::begin(const QString& folder, const CleanRecord& record)
+std::shared_ptr<Journal> Journal::begin(const QString& folder, const CleanRecord& record, Kind kind)
 {
     QDir().mkpath(folder);
-    const QString path =
-        QDir(folder).filePath(kJournalPrefix + record.id.toString(QUuid::WithoutBraces).toUpper() + kJournalSuffix);
+    const QString id = record.id.toString(QUuid::WithoutBraces).toUpper();
+    const bool putBack = kind == Kind::putBack;
+    const QString path = QDir(folder).filePath((putBack ? kPutBackPrefix : kJournalPrefix) + id + kJournalSuffix);
+    // A clearing's record is new: so is its journal. A put-back of a record whose earlier journal
+    // stayed (its save failed) writes on after it; the lines of both name the same record.
     const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+                          O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | (putBack ? 0 : O_EXCL), 0600);
     if (fd < 0)
         return {};
     std::shared_ptr<Journal> journal(new Journal(fd, path));
-    const QJsonObject header{{QStringLiteral("id"), record.id.toString(QUuid::WithoutBraces).toUpper()},
-                             {QStringLiteral("targetName"), record.targetName},
-                             {QStringLiteral("date"), toReferenceSeconds(record.date)},
-                             {QStringLiteral("trashed"), record.trashed}};
+    QJsonObject header{{QStringLiteral("id"), id}};
+    if (!putBack) {
+        header.insert(QStringLiteral("targetName"), record.targetName);
+        header.insert(QStringLiteral("date"), toReferenceSeconds(record.date));
+        header.insert(QStringLiteral("trashed"), record.trashed);
+    }
     if (!writeLine(fd, header)) {
         journal->remove();
         return {};
@@ -212,6 +221,24 @@ bool Journal::append(const TrashedItem& item)
                QJsonObject{{QStringLiteral("original"), item.original}, {QStringLiteral("trashPath"), item.trashPath}});
 }
 
+bool Journal::appendBack(const TrashedItem& item, qint64 bytes)
+{
+    return m_fd >= 0
+        && writeLine(m_fd,
+                     QJsonObject{{QStringLiteral("original"), item.original},
+                                 {QStringLiteral("trashPath"), item.trashPath},
+                                 {QStringLiteral("back"), bytes}});
+}
+
+bool Journal::appendGone(const TrashedItem& item)
+{
+    return m_fd >= 0
+        && writeLine(m_fd,
+                     QJsonObject{{QStringLiteral("original"), item.original},
+                                 {QStringLiteral("trashPath"), item.trashPath},
+                                 {QStringLiteral("gone"), true}});
+}
+
 void Journal::remove()
 {
     if (m_fd < 0)
@@ -221,85 +248,202 @@ void Journal::remove()
     ::unlink(QFile::encodeName(m_path).constData());
 }
 
+namespace {
+
+// The journal at `path`: its header and its item lines (a last line cut short by a crash is
+// dropped by the reader).
+struct JournalText {
+    QJsonObject header;
+    QList<QByteArray> lines;
+};
+
+JournalText readJournal(const QString& path)
+{
+    const std::optional<QByteArray> bytes = PlistReader::readRegularFile(path, UserDefaults::kMaxFileBytes);
+    JournalText text;
+    text.lines = bytes ? bytes->split('\n') : QList<QByteArray>();
+    if (!text.lines.isEmpty())
+        text.header = QJsonDocument::fromJson(text.lines.takeFirst()).object();
+    return text;
+}
+
+// The item a journal line names; none for a line cut short by the crash.
+std::optional<TrashedItem> journalItem(const QJsonObject& line)
+{
+    const auto original = stringMember(line, "original");
+    const auto trashPath = stringMember(line, "trashPath");
+    if (!original || !trashPath)
+        return std::nullopt;
+    return TrashedItem{*original, *trashPath};
+}
+
+qsizetype indexOfRecord(const QList<CleanRecord>& history, const QUuid& id)
+{
+    for (qsizetype i = 0; i < history.size(); ++i)
+        if (history[i].id == id)
+            return i;
+    return -1;
+}
+
+void recoverClearing(const QString& path, QList<CleanRecord>& history, Recovery& recovery)
+{
+    const JournalText journal = readJournal(path);
+    const std::optional<QUuid> id = uuidFromText(journal.header.value(QLatin1String("id")).toString());
+    if (!id)
+        return;
+    const qsizetype at = indexOfRecord(history, *id);
+    CleanRecord record;
+    if (at >= 0) {
+        record = history[at];
+    } else {
+        record.id = *id;
+        record.targetName = journal.header.value(QLatin1String("targetName")).toString();
+        record.date = fromReferenceSeconds(journal.header.value(QLatin1String("date")).toDouble());
+        record.trashed = journal.header.value(QLatin1String("trashed")).toBool(true);
+    }
+    QList<TrashedItem> items = record.items.value_or(QList<TrashedItem>());
+    QSet<TrashedItem> known(items.begin(), items.end());
+    for (const QByteArray& line : journal.lines) {
+        const std::optional<TrashedItem> item = journalItem(QJsonDocument::fromJson(line).object());
+        if (!item)
+            continue;
+        if (Trash::isGone(item->trashPath)) {
+            // Announced, but it never moved (or is gone from the Trash since): the record written
+            // for it in the Trash goes, when it is still there without its item.
+            Trash::forgetUnfilledRecord(item->trashPath, item->original);
+            continue;
+        }
+        // In the Trash, or in one that can't be reached now (a drive unplugged): it keeps its
+        // Put Back.
+        if (!known.contains(*item)) {
+            known.insert(*item);
+            items.append(*item);
+        }
+    }
+    if (!items.isEmpty()) {
+        record.items = items;
+        record.trashed = true; // what lies in the Trash can be put back
+    }
+    // A record still running when its clearing ended had freed nothing yet (its size is known at
+    // the end): it holds what its items take in the Trash.
+    if (record.freed < 1 && !items.isEmpty()) {
+        QList<QByteArray> places;
+        for (const TrashedItem& item : std::as_const(items))
+            places.append(QFile::encodeName(item.trashPath));
+        record.freed = Scanner::freeableSize(places);
+        recovery.freed += record.freed;
+    }
+    const bool empty = items.isEmpty() && record.freed < 1;
+    if (at >= 0 && empty) {
+        history.removeAt(at);
+        recovery.changed = true;
+    } else if (at >= 0 && record != history[at]) {
+        history[at] = record;
+        recovery.changed = true;
+    } else if (at < 0 && !empty) {
+        qsizetype before = 0;
+        while (before < history.size() && history[before].date > record.date)
+            ++before;
+        history.insert(before, record);
+        recovery.changed = true;
+    }
+}
+
+void recoverPutBack(const QString& path, QList<CleanRecord>& history, Recovery& recovery)
+{
+    const JournalText journal = readJournal(path);
+    const std::optional<QUuid> id = uuidFromText(journal.header.value(QLatin1String("id")).toString());
+    const qsizetype at = id ? indexOfRecord(history, *id) : -1;
+    // A record cleared from the history, or restored whole and saved so, has nothing left to give.
+    if (at < 0 || history[at].restored.value_or(false))
+        return;
+    CleanRecord record = history[at];
+    const QList<TrashedItem> listed = record.items.value_or(QList<TrashedItem>());
+    const QSet<TrashedItem> inRecord(listed.begin(), listed.end());
+    QSet<TrashedItem> back;
+    QSet<TrashedItem> gone;
+    qint64 bytes = 0;
+    for (const QByteArray& line : journal.lines) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        const std::optional<TrashedItem> item = journalItem(o);
+        // An item the saved record no longer lists was saved as gone or back already.
+        if (!item || !inRecord.contains(*item) || back.contains(*item) || gone.contains(*item))
+            continue;
+        if (o.value(QLatin1String("gone")).toBool()) {
+            gone.insert(*item);
+            continue;
+        }
+        const std::optional<qint64> size = integerMember(o, "back");
+        // About to move back: it did unless it is still in the Trash (or its Trash can't be
+        // reached now, which keeps it to be put back later).
+        if (!size || !Trash::isGone(item->trashPath))
+            continue;
+        back.insert(*item);
+        bytes += std::max<qint64>(0, *size);
+        // Moved back before its record in the Trash went: that record goes now.
+        Trash::forgetUnfilledRecord(item->trashPath, item->original);
+    }
+    const qint64 returned = takeBack(record, back, bytes, gone);
+    if (record != history[at]) {
+        history[at] = record;
+        recovery.changed = true;
+        recovery.returned += returned;
+    }
+}
+
+} // namespace
+
 Recovery recover(const QString& folder, QList<CleanRecord>& history)
 {
     Recovery recovery;
-    const QStringList journals = QDir(folder).entryList({kJournalPrefix + QStringLiteral("*") + kJournalSuffix},
-                                                        QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : journals) {
-        const QString path = QDir(folder).filePath(name);
-        const std::optional<QByteArray> bytes = PlistReader::readRegularFile(path, UserDefaults::kMaxFileBytes);
-        QList<QByteArray> lines = bytes ? bytes->split('\n') : QList<QByteArray>();
-        const QJsonObject header =
-            lines.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(lines.takeFirst()).object();
-        const std::optional<QUuid> id = uuidFromText(header.value(QLatin1String("id")).toString());
-        if (id) {
-            qsizetype at = -1;
-            for (qsizetype i = 0; i < history.size() && at < 0; ++i)
-                if (history[i].id == *id)
-                    at = i;
-            CleanRecord record;
-            if (at >= 0) {
-                record = history[at];
-            } else {
-                record.id = *id;
-                record.targetName = header.value(QLatin1String("targetName")).toString();
-                record.date = fromReferenceSeconds(header.value(QLatin1String("date")).toDouble());
-                record.trashed = header.value(QLatin1String("trashed")).toBool(true);
-            }
-            QList<TrashedItem> items = record.items.value_or(QList<TrashedItem>());
-            QSet<TrashedItem> known(items.begin(), items.end());
-            for (const QByteArray& line : std::as_const(lines)) {
-                // A last line cut short by the crash reads as nothing.
-                const QJsonObject o = QJsonDocument::fromJson(line).object();
-                const auto original = stringMember(o, "original");
-                const auto trashPath = stringMember(o, "trashPath");
-                if (!original || !trashPath)
-                    continue;
-                struct stat st {};
-                if (::lstat(QFile::encodeName(*trashPath).constData(), &st) != 0) {
-                    // Announced, but it never moved (or is gone from the Trash since): the record
-                    // written for it in the Trash goes, when it is still there without its item.
-                    Trash::forgetUnfilledRecord(*trashPath, *original);
-                    continue;
-                }
-                const TrashedItem item{*original, *trashPath};
-                if (!known.contains(item)) {
-                    known.insert(item);
-                    items.append(item);
-                }
-            }
-            if (!items.isEmpty()) {
-                record.items = items;
-                record.trashed = true; // what lies in the Trash can be put back
-            }
-            // A record still running when its clearing ended had freed nothing yet (its size is
-            // known at the end): it holds what its items take in the Trash.
-            if (record.freed < 1 && !items.isEmpty()) {
-                QList<QByteArray> places;
-                for (const TrashedItem& item : std::as_const(items))
-                    places.append(QFile::encodeName(item.trashPath));
-                record.freed = Scanner::freeableSize(places);
-                recovery.freed += record.freed;
-            }
-            const bool empty = items.isEmpty() && record.freed < 1;
-            if (at >= 0 && empty) {
-                history.removeAt(at);
-                recovery.changed = true;
-            } else if (at >= 0 && record != history[at]) {
-                history[at] = record;
-                recovery.changed = true;
-            } else if (at < 0 && !empty) {
-                qsizetype before = 0;
-                while (before < history.size() && history[before].date > record.date)
-                    ++before;
-                history.insert(before, record);
-                recovery.changed = true;
-            }
-        }
-        recovery.journals.append(path);
+    const QDir dir(folder);
+    const auto journals = [&dir](const QString& prefix) {
+        return dir.entryList({prefix + QStringLiteral("*") + kJournalSuffix},
+                             QDir::Files | QDir::Hidden | QDir::System);
+    };
+    // The clearings first: a put-back works on what they recorded.
+    for (const QString& name : journals(kJournalPrefix)) {
+        recoverClearing(dir.filePath(name), history, recovery);
+        recovery.journals.append(dir.filePath(name));
+    }
+    for (const QString& name : journals(kPutBackPrefix)) {
+        recoverPutBack(dir.filePath(name), history, recovery);
+        recovery.journals.append(dir.filePath(name));
     }
     return recovery;
+}
+
+qint64 takeBack(CleanRecord& record, const QSet<TrashedItem>& back, qint64 bytes, const QSet<TrashedItem>& gone)
+{
+    if (record.restored.value_or(false) || !record.items)
+        return 0;
+    QList<TrashedItem> left;
+    bool anyBack = false;
+    bool anyGone = false;
+    for (const TrashedItem& item : std::as_const(*record.items)) {
+        if (back.contains(item))
+            anyBack = true;
+        else if (gone.contains(item))
+            anyGone = true;
+        else
+            left.append(item);
+    }
+    if (!anyBack && !anyGone)
+        return 0;
+    const qint64 freed = std::max<qint64>(0, record.freed);
+    if (left.isEmpty() && !anyGone) {
+        // Everything is back: the record is restored whole and keeps its list.
+        record.restored = true;
+        return freed;
+    }
+    const qint64 returned = std::clamp<qint64>(bytes, 0, freed);
+    record.freed -= returned;
+    record.items = left.isEmpty() ? std::nullopt : std::optional<QList<TrashedItem>>(left);
+    // A record left with no item to put back and bytes that did not come back stays as a record
+    // of those, without Put Back; one with nothing left out of its place is restored.
+    if (left.isEmpty() && anyBack && record.freed < 1)
+        record.restored = true;
+    return returned;
 }
 
 void removeJournals(const Recovery& recovery)
@@ -319,13 +463,76 @@ Loaded load(const UserDefaults& defaults)
     return loaded;
 }
 
+namespace {
+
+// The order of the saves of one store: the number the next one takes, and the highest written.
+struct SaveOrder {
+    QMutex mutex;
+    quint64 taken = 0;
+    quint64 written = 0;
+};
+
+std::shared_ptr<SaveOrder> saveOrderOf(const QString& store)
+{
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<SaveOrder>> orders;
+    QMutexLocker lock(&mutex);
+    std::shared_ptr<SaveOrder>& order = orders[store];
+    if (!order)
+        order = std::make_shared<SaveOrder>();
+    return order;
+}
+
+quint64 takeNumber(const QString& store)
+{
+    const std::shared_ptr<SaveOrder> order = saveOrderOf(store);
+    QMutexLocker lock(&order->mutex);
+    return ++order->taken;
+}
+
+// One write: a record and the total it counts in are stored together or not at all, so that an
+// end between them can leave neither without the other (see recover()).
+QVariantMap storedValues(const QList<CleanRecord>& history, qint64 total)
+{
+    return {{kHistoryKey, QVariant(encode(history.mid(0, kMaxStoredRecords)))}, {kTotalKey, QVariant(qint64(total))}};
+}
+
+} // namespace
+
 std::optional<QString> save(UserDefaults& defaults, const QList<CleanRecord>& history, qint64 total)
 {
-    // One write: a record and the total it counts in are stored together or not at all, so that
-    // an end between them can leave neither without the other (see recover()).
-    defaults.setValues(
-        {{kHistoryKey, QVariant(encode(history.mid(0, kMaxStoredRecords)))}, {kTotalKey, QVariant(qint64(total))}});
+    const QString store = defaults.folder();
+    const quint64 number = takeNumber(store);
+    const QVariantMap values = storedValues(history, total);
+    {
+        // Marked first: a later save still waiting to be written is dropped, as this one holds
+        // its change. One being written now is waited for.
+        const std::shared_ptr<SaveOrder> order = saveOrderOf(store);
+        QMutexLocker lock(&order->mutex);
+        order->written = std::max(order->written, number);
+    }
+    defaults.setValues(values);
     return defaults.lastWriteError();
+}
+
+LaterSave::LaterSave(UserDefaults& defaults, QList<CleanRecord> history, qint64 total)
+    : m_writer(defaults.writer()),
+      m_store(defaults.folder()),
+      m_number(takeNumber(m_store)),
+      m_history(std::move(history)),
+      m_total(total)
+{
+}
+
+LaterSave::Outcome LaterSave::write() const
+{
+    const QVariantMap values = storedValues(m_history, m_total);
+    const std::shared_ptr<SaveOrder> order = saveOrderOf(m_store);
+    QMutexLocker lock(&order->mutex);
+    if (order->written > m_number)
+        return Outcome{true, std::nullopt};
+    order->written = m_number;
+    return Outcome{false, m_writer(values)};
 }
 
 } // namespace CleanHistoryStore

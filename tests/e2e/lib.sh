@@ -82,6 +82,21 @@ make_returning_home() {
 PLIST
 }
 
+# A home whose daily cleanup is due: it starts at launch and moves every entry of ~/.cache to the
+# Trash, one by one.
+schedule_due_home() {
+  make_home
+  cat >"$home/.config/dustlet/defaults.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict>
+<key>hasCompletedOnboarding</key><true/>
+<key>cleanupSchedule</key><string>daily</string>
+<key>lastAutoCleanup</key><date>2020-01-01T00:00:00Z</date>
+</dict></plist>
+PLIST
+}
+
 # The program in the fake home, as `dustlet_pid`; its output in $work/dustlet$1.log. It has no
 # session bus, unless start_bus gave this run one of its own.
 start_dustlet() {

@@ -16,21 +16,6 @@ FILES=${DUSTLET_QUIT_FILES:-20000}
 start_x
 start_tray
 
-# A home whose daily cleanup is due: it starts at launch and moves every entry of ~/.cache to the
-# Trash, one by one.
-schedule_due_home() {
-  make_home
-  cat >"$home/.config/dustlet/defaults.plist" <<'PLIST'
-<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0"><dict>
-<key>hasCompletedOnboarding</key><true/>
-<key>cleanupSchedule</key><string>daily</string>
-<key>lastAutoCleanup</key><date>2020-01-01T00:00:00Z</date>
-</dict></plist>
-PLIST
-}
-
 ended() { ! kill -0 "$dustlet_pid" 2>/dev/null; }
 trash_count() { find "$home/.local/share/Trash/files" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l; }
 

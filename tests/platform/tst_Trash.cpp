@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -540,21 +542,67 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(files + "/f3"));
     }
 
-    // Why a put-back did not happen: something is at the original place, or nothing is left in
-    // the Trash.
+    // Why a put-back did not happen: something is at the original place; the folder holding the
+    // item was read and has no such item; or that folder is not there or can't be read (a drive
+    // unplugged), which says nothing about the item.
     void putBackSaysWhy()
     {
+        using Outcome = Trash::PutBackResult::Outcome;
         TestHome home;
         const QString item = home.writeText("work/item.txt", "x");
         const auto where = Trash::moveToTrash(item);
         QVERIFY(where);
         home.writeText("work/item.txt", "new");
-        QCOMPARE(Trash::putBack(*where, item).outcome, Trash::PutBackResult::Outcome::occupied);
-        QCOMPARE(Trash::putBack(home(".local/share/Trash/files/none"), item).outcome,
-                 Trash::PutBackResult::Outcome::notInTrash);
-        QCOMPARE(Trash::putBack(home("nowhere/files/none"), item).outcome, Trash::PutBackResult::Outcome::notInTrash);
+        QCOMPARE(Trash::putBack(*where, item).outcome, Outcome::occupied);
+        QVERIFY(!Trash::isGone(*where));
+        QCOMPARE(Trash::putBack(home(".local/share/Trash/files/none"), item).outcome, Outcome::notInTrash);
+        QVERIFY(Trash::isGone(home(".local/share/Trash/files/none")));
+        QCOMPARE(Trash::putBack(home("nowhere/files/none"), item).outcome, Outcome::unreachable);
+        QVERIFY(!Trash::isGone(home("nowhere/files/none")));
         QFile::remove(item);
-        QCOMPARE(Trash::putBack(*where, item).outcome, Trash::PutBackResult::Outcome::restored);
+        QCOMPARE(Trash::putBack(*where, item).outcome, Outcome::restored);
+        QVERIFY(Trash::isGone(*where));
+    }
+
+    // A volume's Trash whose drive is away (its folder renamed, as an unmount leaves its mount
+    // point): the item is unreachable, not gone, and its record stays; with the drive back, it
+    // goes back. The put-back's callback is told right before the move, and answering false keeps
+    // the item where it is.
+    void putBackFromADriveThatComesBack()
+    {
+        using Outcome = Trash::PutBackResult::Outcome;
+        TestHome home;
+        const QByteArray uid = QByteArray::number(uint(::geteuid()));
+        const QString trash = home.mkdir("drive/.Trash-" + uid);
+        const QString slot = home.writeText("drive/.Trash-" + uid + "/files/photo.jpg", "pixels");
+        const QString info =
+            home.writeText("drive/.Trash-" + uid + "/info/photo.jpg.trashinfo",
+                           "[Trash Info]\nPath=pictures/photo.jpg\nDeletionDate=2026-01-01T00:00:00\n");
+        const QString original = home("drive/pictures/photo.jpg");
+        QVERIFY(QDir().rename(home("drive"), home("drive-away")));
+        QCOMPARE(Trash::putBack(slot, original).outcome, Outcome::unreachable);
+        QVERIFY(!Trash::isGone(slot));
+        QVERIFY(QDir().rename(home("drive-away"), home("drive")));
+
+        QStringList told;
+        const Trash::BeforeMove refuse = [&](const QString& path) {
+            told << path;
+            return false;
+        };
+        const Trash::PutBackResult refused = Trash::putBack(slot, original, refuse);
+        QCOMPARE(refused.outcome, Outcome::failed);
+        QCOMPARE(refused.error, ECANCELED);
+        QCOMPARE(told, QStringList{slot});
+        QVERIFY(QFileInfo::exists(slot) && QFileInfo::exists(info));
+
+        QVERIFY(Trash::putBack(slot, original, [&](const QString& path) {
+            told << path;
+            return QFileInfo::exists(slot); // still in place when told
+        }));
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(TestHome::contents(original), QByteArray("pixels"));
+        QVERIFY(!QFileInfo::exists(info));
+        QVERIFY(QFileInfo::exists(trash));
     }
 
     void volumeCapacity()

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMutex>
 #include <QPainter>
 #include <QPalette>
 #include <QRegularExpression>
@@ -33,10 +34,12 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWaitCondition>
 #include <QWidget>
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include <unistd.h>
@@ -148,6 +151,63 @@ void waitUntil(const std::function<bool()>& reached, const char* what)
         QThread::msleep(1);
     }
     settle();
+}
+
+namespace {
+
+// The put-back of the pictures: items go back (without moving) while the gate lets them.
+struct PutBackGate {
+    QMutex mutex;
+    QWaitCondition opened;
+    qsizetype left = 0; // items that may go back
+    bool released = true;
+};
+PutBackGate& putBackGate()
+{
+    static PutBackGate gate;
+    return gate;
+}
+
+} // namespace
+
+HeldPutBack::HeldPutBack(const QString& name, int items, int back)
+    : m_history(g_model->history()), m_total(g_model->totalFreedAllTime())
+{
+    const QString files = g_home + QStringLiteral("/.local/share/Trash/files");
+    QDir().mkpath(files);
+    QList<TrashedItem> trashed;
+    for (int i = 0; i < items; ++i) {
+        const QString slot = files + QStringLiteral("/held%1").arg(i);
+        QFile f(slot);
+        if (!f.exists() && f.open(QIODevice::WriteOnly))
+            f.write(QByteArray(1'000'000, 'x'));
+        trashed.append({g_home + QStringLiteral("/.cache/held%1").arg(i), slot});
+    }
+    {
+        QMutexLocker lock(&putBackGate().mutex);
+        putBackGate().left = back;
+        putBackGate().released = false;
+    }
+    g_model->recordExternalDeletion(name, qint64(items) * 1'003'520, trashed);
+    QList<CleanRecord> history = g_model->history();
+    history.first().date = QDateTime(QDate(2026, 3, 4), QTime(15, 2), Qt::UTC); // the same in every run
+    g_model->setHistory(history);
+    g_model->restore(g_model->history().first());
+    waitUntil([back] { return g_model->putBackProgress() && g_model->putBackProgress()->back == back; },
+              "the put-back");
+}
+
+HeldPutBack::~HeldPutBack()
+{
+    {
+        QMutexLocker lock(&putBackGate().mutex);
+        putBackGate().released = true;
+        putBackGate().opened.wakeAll();
+    }
+    waitUntil([] { return !g_model->isPuttingBack(); }, "the end of the put-back");
+    g_model->setHistory(m_history);
+    g_model->setTotalFreedAllTime(m_total);
+    g_model->setStatusMessage(std::nullopt);
 }
 
 AppModel& model() { return *g_model; }
@@ -332,6 +392,20 @@ int main(int argc, char** argv)
     };
     env.clean = [](const CleanupTarget&, bool, ClearingLogPtr) { return QtFuture::makeReadyFuture(CleanOutcome{}); };
     env.validateCustom = [](const QString&) { return std::optional<QString>(); };
+    // Measured where it lies (the pictures' items are files of the home), nothing moved.
+    env.putBack = [](const QString& trashPath, const QString&, const Trash::BeforeMove& before) {
+        PutBackGate& gate = putBackGate();
+        QMutexLocker lock(&gate.mutex);
+        if (gate.left == 0) {
+            while (!gate.released)
+                gate.opened.wait(&gate.mutex);
+            return Trash::PutBackResult{Trash::PutBackResult::Outcome::failed, ECANCELED};
+        }
+        --gate.left;
+        lock.unlock();
+        before(trashPath);
+        return Trash::PutBackResult{Trash::PutBackResult::Outcome::restored, 0};
+    };
     auto appModel = std::make_unique<AppModel>(std::move(env));
     g_model = appModel.get();
     appModel->settings().setHasCompletedOnboarding(true);

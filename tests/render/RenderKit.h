@@ -2,6 +2,7 @@
 // The kit of dustlet-render: each window adds a file render_<window>.cpp that registers its
 // pictures with DUSTLET_RENDER; the tool draws them all (or those whose name starts with
 // --only), offscreen, in a temporary home, with a seeded application model.
+#include "models/CleanRecord.h"
 #include <QColor>
 #include <QList>
 #include <QSize>
@@ -34,6 +35,21 @@ bool wanted(const QString& name);
 AppModel& model();
 // The temporary home folder the tool runs in.
 QString home();
+// A cleanup named `name` of `items` files of 1 MB in the home's Trash joins the model's history
+// and is put back: its first `back` items go back (as far as the model can tell: nothing moves),
+// and the next one is held until the object goes; then the history, the total and the status
+// line are as they were. For the pictures of a put-back under way.
+class HeldPutBack {
+public:
+    HeldPutBack(const QString& name, int items, int back);
+    ~HeldPutBack();
+    HeldPutBack(const HeldPutBack&) = delete;
+    HeldPutBack& operator=(const HeldPutBack&) = delete;
+
+private:
+    QList<CleanRecord> m_history;
+    qint64 m_total = 0;
+};
 // Whether the dark palette is in use (--dark).
 bool dark();
 // Shows the views built from now on in the language `code` ("en": the source language), as a

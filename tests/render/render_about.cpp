@@ -1,5 +1,6 @@
-// The about window: with no history, and with a history of cleanups to the Trash (one put back
-// already), a deletion for good and a tool's removal, longer than the window.
+// The about window: with no history, with a history of cleanups to the Trash (one put back
+// already), a deletion for good and a tool's removal, longer than the window, and with one of
+// those cleanups being put back.
 #include "RenderKit.h"
 
 #include "FakeUpdaterController.h"
@@ -55,6 +56,11 @@ void about()
     });
     model.setTotalFreedAllTime(48'700'000'000);
     shoot(new AboutView(model, *updater), QStringLiteral("about-history"));
+    if (wanted(QStringLiteral("about-putting-back"))) {
+        // A put-back under way: its row says how far it is and can stop it; the others wait.
+        const HeldPutBack running(QStringLiteral("Downloads cache"), 40, 12);
+        shoot(new AboutView(model, *updater), QStringLiteral("about-putting-back"));
+    }
 
     model.setHistory(savedHistory);
     model.setTotalFreedAllTime(savedTotal);

@@ -181,6 +181,11 @@ void panels(AppModel& model)
     shootPanel(model, QStringLiteral("panel-simple-cleaning-all"));
     model.setIsCleaningAll(false);
 
+    if (wanted(QStringLiteral("panel-simple-putting-back"))) {
+        const HeldPutBack running(QStringLiteral("App cache files"), 40, 12);
+        shootPanel(model, QStringLiteral("panel-simple-putting-back"));
+    }
+
     markScanning(model);
     shootPanel(model, QStringLiteral("panel-simple-scanning"));
 

@@ -14,13 +14,51 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QHash>
+#include <QMutex>
 #include <QPromise>
 #include <QTest>
+#include <QWaitCondition>
+
+#include <climits>
 
 #include <map>
 #include <memory>
 #include <thread>
 #include <vector>
+
+// Holds each item of a put-back before it moves until the test lets it through.
+class Turnstile {
+public:
+    // Lets `count` more items through (INT_MAX: all, from now on).
+    void let(int count)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_allowed = count == INT_MAX || m_allowed == INT_MAX ? INT_MAX : m_allowed + count;
+        m_changed.wakeAll();
+    }
+    // How many items have come to it.
+    int reached() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_reached;
+    }
+    // The put-back's side: waits for its turn.
+    void pass()
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_reached;
+        while (m_allowed == 0)
+            m_changed.wait(&m_mutex);
+        if (m_allowed != INT_MAX)
+            --m_allowed;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QWaitCondition m_changed;
+    int m_reached = 0;
+    int m_allowed = 0;
+};
 
 class FakeNotificationCenter final : public NotificationCenter {
 public:
@@ -56,6 +94,15 @@ struct Gate {
 
 class ModelFixture {
 public:
+    ModelFixture() = default;
+    ModelFixture(const ModelFixture&) = delete;
+    ModelFixture& operator=(const ModelFixture&) = delete;
+    ~ModelFixture()
+    {
+        if (putBackGate)
+            putBackGate->let(INT_MAX); // nothing stays held behind a failed check
+    }
+
     TestHome home;
     ManualClock clock;
     DiskInfo disk{500'000'000'000, 200'000'000'000};
@@ -85,6 +132,9 @@ public:
     };
     QList<CleanCall> cleanCalls;
     QList<ClearingLogPtr> cleanLogs; // the log each clearing was given
+
+    // Put-back: with a gate, each item waits at it before it moves (set it before the put-back).
+    std::shared_ptr<Turnstile> putBackGate;
 
     AppModelEnvironment environment()
     {
@@ -131,14 +181,20 @@ public:
             return QStringLiteral("That location is protected and can't be cleaned.");
         };
         // As the Trash's put-back: the folders leading to `to` are made, and nothing that is
-        // already there is replaced.
-        env.putBack = [](const QString& from, const QString& to) {
+        // already there is replaced; a folder holding `from` that is not there can't be reached.
+        env.putBack = [gate = &putBackGate](const QString& from, const QString& to, const Trash::BeforeMove& before) {
             using Outcome = Trash::PutBackResult::Outcome;
+            if (const std::shared_ptr<Turnstile> held = *gate)
+                held->pass();
+            if (!QFileInfo(QFileInfo(from).absolutePath()).isDir())
+                return Trash::PutBackResult{Outcome::unreachable, ENOENT};
             if (!QFileInfo::exists(from))
                 return Trash::PutBackResult{Outcome::notInTrash, 0};
             if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
                 return Trash::PutBackResult{Outcome::occupied, 0};
             QDir().mkpath(QFileInfo(to).absolutePath());
+            if (before && !before(from))
+                return Trash::PutBackResult{Outcome::failed, ECANCELED};
             return QDir().rename(from, to) ? Trash::PutBackResult{Outcome::restored, 0}
                                            : Trash::PutBackResult{Outcome::failed, EACCES};
         };

@@ -4,6 +4,7 @@
 #include "platform/Trash.h"
 #include "services/CleanHistoryStore.h"
 
+#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
@@ -564,7 +565,7 @@ void tst_AppModelCleanup::restorePutsItemsBack()
     model->recordExternalDeletion(QStringLiteral("App cache files"), 4096, {{original, trashed}});
     const CleanRecord record = model->history().first();
 
-    model->restore(record);
+    QCoro::waitFor(model->restore(record));
     // Parent folders recreated, the item put back, the record restored and its bytes given up.
     QVERIFY(QFileInfo(original).isFile());
     QVERIFY(!QFileInfo::exists(trashed));
@@ -583,15 +584,15 @@ void tst_AppModelCleanup::restorePutsItemsBack()
     model->setStatusMessage(std::nullopt);
     f.home.writeFile(QStringLiteral(".local/share/Trash/files/data.bin"), 4096);
     QFile::remove(original);
-    model->restore(record);
-    model->restore(model->history().first());
+    QCoro::waitFor(model->restore(record));
+    QCoro::waitFor(model->restore(model->history().first()));
     QVERIFY(!QFileInfo::exists(original));
     QCOMPARE(model->totalFreedAllTime(), qint64(100'000));
     QVERIFY(!model->statusMessage());
 
     // No items: nothing.
     model->recordExternalDeletion(QStringLiteral("No items"), 10, {});
-    model->restore(model->history().first());
+    QCoro::waitFor(model->restore(model->history().first()));
     QVERIFY(!model->history().first().restored);
 }
 
@@ -619,7 +620,7 @@ void tst_AppModelCleanup::partialPutBackKeepsTheRest()
     const qint64 before = model->totalFreedAllTime();
     QCOMPARE(before, 1'000'000 + freed);
 
-    model->restore(model->history().first());
+    QCoro::waitFor(model->restore(model->history().first()));
     QVERIFY(QFileInfo(a).isFile() && QFileInfo(c).isFile());
     QCOMPARE(TestHome::contents(b), QByteArray("a new file where b was"));
     QVERIFY(QFileInfo(tb).isFile());
@@ -641,7 +642,7 @@ void tst_AppModelCleanup::partialPutBackKeepsTheRest()
     // The place is free again: b goes back, the record is restored and the total is where it
     // began.
     QVERIFY(QFile::remove(b));
-    model->restore(model->history().first());
+    QCoro::waitFor(model->restore(model->history().first()));
     QVERIFY(QFileInfo(b).isFile() && !QFileInfo::exists(tb));
     check(model->history().first(), 1'000'000, true, {{b, tb}});
     QCOMPARE(model->statusMessage(), std::optional<QString>("Restored App cache files"));
@@ -658,7 +659,7 @@ void tst_AppModelCleanup::restoreIntoOccupiedPathMovesNothing()
     model->recordExternalDeletion(QStringLiteral("Foo"), 4096, {{original, trashed}});
     const qint64 total = model->totalFreedAllTime();
 
-    model->restore(model->history().first());
+    QCoro::waitFor(model->restore(model->history().first()));
     QVERIFY(QFileInfo::exists(trashed + "/old.txt"));
     QVERIFY(!QFileInfo::exists(original + "/old.txt"));
     QVERIFY(!model->history().first().restored);
@@ -673,13 +674,14 @@ void tst_AppModelCleanup::restoreIntoOccupiedPathMovesNothing()
 void tst_AppModelCleanup::restoreWhenEverythingLeftTheTrash()
 {
     ModelFixture f;
+    f.home.mkdir(QStringLiteral(".local/share/Trash/files")); // read, and without them
     auto model = f.makeModel();
     model->recordExternalDeletion(QStringLiteral("Foo"), 8192,
                                   {{f.home("Library/Caches/a"), f.home(".local/share/Trash/files/a")},
                                    {f.home("Library/Caches/b"), f.home(".local/share/Trash/files/b")}});
     const qint64 total = model->totalFreedAllTime();
 
-    model->restore(model->history().first());
+    QCoro::waitFor(model->restore(model->history().first()));
     const CleanRecord r = model->history().first();
     QVERIFY(r.trashed && !r.items && !r.restored);
     QCOMPARE(r.freed, qint64(8192));
@@ -696,7 +698,7 @@ void tst_AppModelCleanup::restoreFloorsTotalAtZero()
     auto model = f.makeModel();
     model->recordExternalDeletion(QStringLiteral("X"), 5000, {{f.home("x"), trashed}});
     model->setTotalFreedAllTime(1000); // e.g. history cleared elsewhere
-    model->restore(model->history().first());
+    QCoro::waitFor(model->restore(model->history().first()));
     QCOMPARE(model->totalFreedAllTime(), qint64(0));
     QCOMPARE(CleanHistoryStore::load(f.home.defaults()).total, qint64(0));
 }
@@ -713,11 +715,13 @@ void tst_AppModelCleanup::restoreFollowsNoLinkOnTheWay()
     f.home.mkdir(QStringLiteral("elsewhere"));
     f.home.symlink(QStringLiteral("Library/Caches/app"), f.home("elsewhere"));
     AppModelEnvironment env = f.environment();
-    env.putBack = [](const QString& from, const QString& to) { return Trash::putBack(from, to); };
+    env.putBack = [](const QString& from, const QString& to, const Trash::BeforeMove& before) {
+        return Trash::putBack(from, to, before);
+    };
     AppModel model(env);
     model.recordExternalDeletion(QStringLiteral("App cache files"), 4096, {{original, trashed}});
 
-    model.restore(model.history().first());
+    QCoro::waitFor(model.restore(model.history().first()));
     QVERIFY(!TestHome::lexists(f.home("elsewhere/sub")));
     QVERIFY(QFileInfo(trashed).isFile());
     QVERIFY(!model.history().first().restored);
@@ -744,11 +748,13 @@ void tst_AppModelCleanup::restoreSkipsASlotRefilledSince()
     const auto reportSlot = Trash::moveToTrash(report);
     QCOMPARE(reportSlot, first);
     AppModelEnvironment env = f.environment();
-    env.putBack = [](const QString& from, const QString& to) { return Trash::putBack(from, to); };
+    env.putBack = [](const QString& from, const QString& to, const Trash::BeforeMove& before) {
+        return Trash::putBack(from, to, before);
+    };
     AppModel model(env);
     model.recordExternalDeletion(QStringLiteral("Cache"), 8192, {{cacheFile, *first}, {other, *second}});
 
-    model.restore(model.history().first());
+    QCoro::waitFor(model.restore(model.history().first()));
     QCOMPARE(TestHome::contents(*first), QByteArray("the user's report"));
     QVERIFY(!QFileInfo::exists(cacheFile));
     QVERIFY(QFileInfo::exists(f.home(".local/share/Trash/info/report.pdf.trashinfo")));

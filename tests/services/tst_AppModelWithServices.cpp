@@ -85,7 +85,7 @@ void tst_AppModelWithServices::addCleanAndPutBack()
     for (const TrashedItem& item : *record.items)
         QVERIFY2(Trash::isInTrash(item.trashPath), qPrintable(item.trashPath));
 
-    model.restore(model.history().first());
+    QCoro::waitFor(model.restore(model.history().first()));
     QVERIFY(QFileInfo(a).isFile());
     QVERIFY(QFileInfo(b).isFile());
     QCOMPARE(model.history().first().restored, std::optional<bool>(true));
@@ -129,7 +129,7 @@ void tst_AppModelWithServices::commandFallbackToTheTrashCanBePutBack()
     QCOMPARE(record.freed, size);
     QCOMPARE(CleanHistoryStore::load(home.defaults()).history.first(), record);
 
-    model.restore(record);
+    QCoro::waitFor(model.restore(record));
     QVERIFY(QFileInfo(blob).isFile() && QFileInfo(meta).isFile());
     QCOMPARE(model.history().first().restored, std::optional<bool>(true));
     QCOMPARE(model.statusMessage(), std::optional<QString>(QStringLiteral("Restored Yarn cache")));
@@ -175,7 +175,7 @@ void tst_AppModelWithServices::putBackDropsWhatLeftTheTrash()
     QVERIFY(QFile::remove(QFileInfo(emptiedInTrash).absolutePath() + "/../info/" + QFileInfo(emptiedInTrash).fileName()
                           + ".trashinfo"));
 
-    model.restore(model.history().first());
+    QCoro::waitFor(model.restore(model.history().first()));
     QVERIFY(QFileInfo(kept).isFile());
     QVERIFY(!QFileInfo::exists(emptied));
     QCOMPARE(model.statusMessage(),
@@ -190,7 +190,7 @@ void tst_AppModelWithServices::putBackDropsWhatLeftTheTrash()
 
     // Nothing is offered again: a second put-back changes nothing.
     model.setStatusMessage(std::nullopt);
-    model.restore(model.history().first());
+    QCoro::waitFor(model.restore(model.history().first()));
     QCOMPARE(model.history().first(), after);
     QVERIFY(!model.statusMessage());
 }

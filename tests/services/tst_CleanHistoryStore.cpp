@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -156,6 +157,27 @@ private Q_SLOTS:
         QVERIFY(CleanHistoryStore::load(d).history.isEmpty());
     }
 
+    // Saves land in the order they were asked for: one asked for later but written first holds
+    // the change of an earlier one still waiting, which is then dropped rather than written over
+    // it; one asked for after that is written.
+    void laterSavesKeepTheirOrder()
+    {
+        TestHome home;
+        UserDefaults& d = home.defaults();
+        const CleanHistoryStore::LaterSave earlier(d, {record(1)}, 1000);
+        QCOMPARE(CleanHistoryStore::save(d, {record(2), record(1)}, 3000), std::nullopt);
+        const CleanHistoryStore::LaterSave::Outcome dropped = earlier.write();
+        QVERIFY(dropped.superseded);
+        QCOMPARE(CleanHistoryStore::load(d).total, 3000);
+        QCOMPARE(CleanHistoryStore::load(d).history.size(), 2);
+
+        const CleanHistoryStore::LaterSave later(d, {}, 3000);
+        const CleanHistoryStore::LaterSave::Outcome written = later.write();
+        QVERIFY(!written.superseded && !written.error);
+        home.restartDefaults();
+        QVERIFY(CleanHistoryStore::load(home.defaults()).history.isEmpty()); // in the file, too
+    }
+
     // What a clearing's journal holds joins its record at the next start: the items that lie in
     // the Trash, once each, also from a journal whose record was never stored or whose last line
     // a kill cut short; a record of a clearing that moved nothing goes. The journals go once the
@@ -186,7 +208,7 @@ private Q_SLOTS:
         CleanRecord empty = record(3);
         empty.freed = 0;
         const auto third = CleanHistoryStore::Journal::begin(folder, empty);
-        QVERIFY(third && third->append({"/w/x", home("nothing/there")}));
+        QVERIFY(third && third->append({"/w/x", home(".local/share/Trash/files/x")}));
 
         // A line cut short, as a kill in the middle of a write leaves it.
         QFile cut(
@@ -219,6 +241,69 @@ private Q_SLOTS:
         QCOMPARE(recovery.freed, TestHome::allocated(a) + TestHome::allocated(b) + TestHome::allocated(c));
         QVERIFY(QDir(folder).entryList({"*.journal"}, QDir::Files).isEmpty());
         QVERIFY(!CleanHistoryStore::recover(folder, history)); // nothing left to do
+    }
+
+    // What a put-back's journal holds takes its record to what lies in the Trash at the next
+    // start: an item it was about to move back that is gone from the Trash went back, with its
+    // bytes (and the record the Trash kept of it goes); one still there, one whose Trash can't be
+    // reached, and one the journal never named stay; one it found gone leaves without bytes. A
+    // record all of whose items went back is restored whole; one the saved history already shows
+    // restored, or without the items named, is left as it is. Read twice, the same history.
+    void putBackJournalsAreFoldedIntoTheirRecords()
+    {
+        TestHome home;
+        const QString folder = home.mkdir(".config/dustlet");
+        const QString trash = home.mkdir(".local/share/Trash/files");
+        const auto item = [&](const QString& name) { return TrashedItem{home("work/" + name), trash + '/' + name}; };
+        const TrashedItem back = item("back"), moving = item("moving"), gone = item("gone"), untried = item("untried");
+        const TrashedItem away{home("drive/data/away"), home("drive/.Trash-1/files/away")}; // drive not there
+        const QString stillThere = home.writeFile(".local/share/Trash/files/moving", 4096);
+        home.writeFile(".local/share/Trash/files/untried", 4096);
+        const QString leftRecord = home.writeText(".local/share/Trash/info/back.trashinfo",
+                                                  "[Trash Info]\nPath=" + QFile::encodeName(back.original) + "\n");
+
+        CleanRecord partly = record(1);
+        partly.trashed = true;
+        partly.freed = 50'000;
+        partly.items = QList<TrashedItem>{back, moving, gone, untried, away};
+        CleanRecord whole = record(2);
+        whole.trashed = true;
+        whole.items = QList<TrashedItem>{item("whole")};
+        CleanRecord restored = whole;
+        restored.id = QUuid::createUuid();
+        restored.restored = true;
+
+        const auto first = CleanHistoryStore::Journal::begin(folder, partly, CleanHistoryStore::Journal::Kind::putBack);
+        QVERIFY(first && first->appendBack(back, 8192) && first->appendBack(moving, 4096) && first->appendGone(gone)
+                && first->appendBack(away, 4096) && first->appendBack(item("saved-already"), 99'999));
+        const auto second = CleanHistoryStore::Journal::begin(folder, whole, CleanHistoryStore::Journal::Kind::putBack);
+        QVERIFY(second && second->appendBack(item("whole"), 1000));
+        const auto third =
+            CleanHistoryStore::Journal::begin(folder, restored, CleanHistoryStore::Journal::Kind::putBack);
+        QVERIFY(third && third->appendBack(item("whole"), 1000));
+
+        const QList<CleanRecord> stored{whole, partly, restored};
+        QList<CleanRecord> history = stored;
+        const CleanHistoryStore::Recovery recovery = CleanHistoryStore::recover(folder, history);
+        QVERIFY(recovery);
+        QCOMPARE(recovery.journals.size(), 3);
+        QCOMPARE(recovery.freed, 0);
+        QCOMPARE(recovery.returned, 8192 + whole.freed);
+        QList<CleanRecord> again = stored;
+        QVERIFY(CleanHistoryStore::recover(folder, again));
+        QCOMPARE(again, history);
+
+        QCOMPARE(history[0].restored, std::optional<bool>(true));
+        QCOMPARE(history[0].freed, whole.freed);
+        QCOMPARE(history[1].items, std::optional<QList<TrashedItem>>(QList<TrashedItem>{moving, untried, away}));
+        QCOMPARE(history[1].freed, 50'000 - 8192);
+        QVERIFY(!history[1].restored);
+        QCOMPARE(history[2], restored);
+        QVERIFY(!QFileInfo::exists(leftRecord));
+        QVERIFY(QFileInfo::exists(stillThere));
+
+        CleanHistoryStore::removeJournals(recovery);
+        QVERIFY(QDir(folder).entryList({"*.journal"}, QDir::Files).isEmpty());
     }
 };
 

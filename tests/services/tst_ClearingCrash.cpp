@@ -12,6 +12,7 @@
 #include "services/CleanHistoryStore.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -175,7 +176,7 @@ class tst_ClearingCrash : public QObject {
         QVERIFY(entries(defaults.folder()).filter(QStringLiteral(".journal")).isEmpty());
 
         if (!model.history().isEmpty())
-            model.restore(model.history().first());
+            QCoro::waitFor(model.restore(model.history().first()));
         QCOMPARE(entries(trash + "/files").size(), 0);
         QCOMPARE(entries(r.folder).size(), files);
     }

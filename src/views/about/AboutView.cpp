@@ -80,6 +80,15 @@ AboutHistoryRow::AboutHistoryRow(const CleanRecord& record, QWidget* parent) : Q
         m_putBack->setToolTip(t(QT_TRANSLATE_NOOP("AboutView", "Restore these items from the Trash")));
         connect(m_putBack, &QPushButton::clicked, this, [this] { Q_EMIT putBackRequested(m_record); });
         row->addWidget(m_putBack, 0, Qt::AlignVCenter);
+        // While it runs: how far it is, and a way to stop it.
+        m_progress = makePlainLabel(QString(), Style::font(Style::Text::caption2), secondary, this);
+        m_progress->setObjectName(QStringLiteral("putBackProgress"));
+        m_progress->hide();
+        row->addWidget(m_progress, 0, Qt::AlignVCenter);
+        m_stop = new LinkButton(t(QT_TRANSLATE_NOOP("AboutView", "Stop")), Style::font(Style::Text::caption), this);
+        m_stop->hide();
+        connect(m_stop, &QPushButton::clicked, this, &AboutHistoryRow::stopRequested);
+        row->addWidget(m_stop, 0, Qt::AlignVCenter);
         break;
     case Mark::restored: {
         m_restored = new QWidget(this);
@@ -108,6 +117,17 @@ AboutHistoryRow::AboutHistoryRow(const CleanRecord& record, QWidget* parent) : Q
     row->addWidget(m_size, 0, Qt::AlignVCenter);
 }
 
+void AboutHistoryRow::showPutBack(const std::optional<QString>& progress, bool othersRunning)
+{
+    if (!m_putBack)
+        return;
+    m_putBack->setVisible(!progress);
+    m_putBack->setEnabled(!othersRunning);
+    m_progress->setVisible(progress.has_value());
+    m_progress->setText(progress.value_or(QString()));
+    m_stop->setVisible(progress.has_value());
+}
+
 // ---- AboutView
 
 AboutView::AboutView(AppModel& model, Updater& updater, QWidget* parent)
@@ -125,6 +145,7 @@ AboutView::AboutView(AppModel& model, Updater& updater, QWidget* parent)
 
     connect(&m_model, &AppModel::totalFreedAllTimeChanged, this, &AboutView::showTotal);
     connect(&m_model, &AppModel::historyChanged, this, &AboutView::showHistory);
+    connect(&m_model, &AppModel::putBackChanged, this, &AboutView::showPutBack);
     connect(&m_updater, &Updater::canCheckForUpdatesChanged, this,
             [this] { m_checkUpdates->setEnabled(m_updater.canCheckForUpdates()); });
     showTotal();
@@ -240,6 +261,7 @@ void AboutView::showHistory()
         // Every record, however many: only the stored copy is cut to the newest 50.
         auto* row = new AboutHistoryRow(record, m_rows->parentWidget());
         connect(row, &AboutHistoryRow::putBackRequested, this, [this](const CleanRecord& r) { m_model.restore(r); });
+        connect(row, &AboutHistoryRow::stopRequested, &m_model, &AppModel::stopPutBack);
         m_rows->addWidget(row);
         m_rows->addWidget(makeDivider(m_rows->parentWidget()));
         m_rowWidgets << row;
@@ -248,6 +270,21 @@ void AboutView::showHistory()
     m_emptyBox->setVisible(empty);
     m_openTrash->setVisible(!empty);
     m_clear->setVisible(!empty);
+    showPutBack();
+}
+
+void AboutView::showPutBack()
+{
+    const std::optional<AppModel::PutBackProgress> running = m_model.putBackProgress();
+    for (AboutHistoryRow* row : rows()) {
+        const bool mine = running && running->record == row->record().id;
+        row->showPutBack(
+            mine ? std::optional<QString>(
+                t(QT_TRANSLATE_NOOP("AboutView", "%1 of %2 back, %3"))
+                    .arg(QString::number(running->back), QString::number(running->items), formatBytes(running->bytes)))
+                 : std::nullopt,
+            running && !mine);
+    }
 }
 
 void AboutView::clearHistory()

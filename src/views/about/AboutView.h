@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class AppModel;
 class ElidedLabel;
 class LinkButton;
@@ -30,12 +32,18 @@ public:
     QString iconName() const;
     LinkButton* putBackButton() const { return m_putBack; } // none unless Put Back
     QWidget* restoredMark() const { return m_restored; } // none unless Restored
+    // While its put-back runs (a text saying how far it is): that text and "Stop" in place of
+    // Put Back; otherwise Put Back, which waits while another record is being put back.
+    void showPutBack(const std::optional<QString>& progress, bool othersRunning);
+    QLabel* progressLabel() const { return m_progress; } // none unless Put Back
+    LinkButton* stopButton() const { return m_stop; } // none unless Put Back
     ElidedLabel* nameLabel() const { return m_name; }
     QLabel* dateLabel() const { return m_date; }
     QLabel* sizeLabel() const { return m_size; }
 
 Q_SIGNALS:
     void putBackRequested(const CleanRecord& record);
+    void stopRequested();
 
 private:
     CleanRecord m_record;
@@ -43,6 +51,8 @@ private:
     QLabel* m_date = nullptr;
     QLabel* m_size = nullptr;
     LinkButton* m_putBack = nullptr;
+    QLabel* m_progress = nullptr;
+    LinkButton* m_stop = nullptr;
     QWidget* m_restored = nullptr;
 };
 
@@ -71,6 +81,7 @@ private:
     QWidget* historySection();
     void showTotal();
     void showHistory();
+    void showPutBack();
     void clearHistory();
 
     AppModel& m_model;

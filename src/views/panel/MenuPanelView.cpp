@@ -13,6 +13,7 @@
 #include "views/components/ElidedLabel.h"
 #include "views/components/FitScrollArea.h"
 #include "views/components/FocusRing.h"
+#include "views/components/LinkButton.h"
 #include "views/components/ProgressSpinner.h"
 #include "views/components/ScreenFit.h"
 #include "views/components/Style.h"
@@ -438,6 +439,7 @@ MenuPanelView::MenuPanelView(AppModel& model, Windows& windows, Clock* clock, QW
     connect(&m_model, &AppModel::targetsChanged, this, queue);
     connect(&m_model, &AppModel::isCleaningAllChanged, this, queue);
     connect(&m_model, &AppModel::statusMessageChanged, this, queue);
+    connect(&m_model, &AppModel::putBackChanged, this, queue);
     connect(&m_model, &AppModel::lastScanChanged, this, queue);
     connect(&m_model, &AppModel::changed, this, queue);
     connect(&m_model.settings(), &AppSettings::settingChanged, this, queue);
@@ -541,6 +543,12 @@ QWidget* MenuPanelView::makeFooter()
     m_statusLabel = makeStatusLine(Style::secondary(), m_status);
     m_statusLabel->setObjectName(QStringLiteral("statusLine"));
     statusRow->addWidget(m_statusLabel, 1);
+    // A put-back that runs shows on the status line, and stops from there.
+    m_stopPutBack = new LinkButton(tr("Stop"), Style::font(Style::Text::caption), m_status);
+    m_stopPutBack->setObjectName(QStringLiteral("stopPutBack"));
+    m_stopPutBack->hide();
+    connect(m_stopPutBack, &QPushButton::clicked, &m_model, &AppModel::stopPutBack);
+    statusRow->addWidget(m_stopPutBack, 0, Qt::AlignTop);
     m_statusScroll->setWidget(m_status);
     m_status->setAutoFillBackground(false);
     m_statusScroll->viewport()->setAutoFillBackground(false);
@@ -896,7 +904,7 @@ QList<QWidget*> MenuPanelView::focusChain() const
         chain << r->checkBox();
     for (TargetRowView* r : m_sections->orderedRows())
         chain << r->checkBox() << r->infoButton() << r->cleanButton();
-    chain << m_statusScroll << m_cleanUp;
+    chain << m_statusScroll << m_stopPutBack << m_cleanUp;
     for (const Tool& t : kTools)
         if (QToolButton* tool = m_tools.value(QString::fromLatin1(t.key)))
             chain << tool;
@@ -948,7 +956,12 @@ void MenuPanelView::updateTargetList()
 
 void MenuPanelView::updateFooter()
 {
-    const std::optional<QString> status = m_model.statusMessage();
+    const std::optional<AppModel::PutBackProgress> putBack = m_model.putBackProgress();
+    const std::optional<QString> status = putBack
+        ? std::optional<QString>(tr("Putting back %1: %2 of %3 items, %4")
+                                     .arg(putBack->name, QString::number(putBack->back),
+                                          QString::number(putBack->items), formatBytes(putBack->bytes)))
+        : m_model.statusMessage();
     m_statusScroll->setVisible(status.has_value());
     m_statusLabel->setText(status.value_or(QString()));
     // Whole, unless the short layout has held it to less (fitHeight).
@@ -956,9 +969,11 @@ void MenuPanelView::updateFooter()
     m_statusScroll->setNaturalHeight(whole);
     m_statusScroll->setLeastHeight(m_compact ? std::min(m_statusScroll->leastHeight(), whole) : whole);
     m_statusLabel->setToolTip(plainToolTip(status.value_or(QString())));
+    m_stopPutBack->setVisible(putBack.has_value());
     // A failure does not carry the tick of a success.
-    m_statusSymbol->setName(m_model.statusIsFailure() ? QStringLiteral("exclamationmark.triangle.fill")
-                                                      : QStringLiteral("checkmark.circle"));
+    m_statusSymbol->setName(putBack                         ? QStringLiteral("arrow.uturn.backward")
+                                : m_model.statusIsFailure() ? QStringLiteral("exclamationmark.triangle.fill")
+                                                            : QStringLiteral("checkmark.circle"));
 
     const qint64 total = m_model.totalReclaimable();
     m_total->setText(formatBytes(total));

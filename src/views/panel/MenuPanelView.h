@@ -17,6 +17,7 @@ class CleanActionButton;
 class Clock;
 class DiskUsageRingView;
 class ElidedLabel;
+class LinkButton;
 class ProgressSpinner;
 class QCheckBox;
 class QHBoxLayout;
@@ -120,6 +121,7 @@ public:
     bool isCleanUpSpinnerShown() const;
     QString totalText() const;
     std::optional<QString> statusText() const;
+    LinkButton* stopPutBackButton() const { return m_stopPutBack; } // shown while a put-back runs
     QToolButton* toolButton(const QString& windowId) const;
     QToolButton* moreButton() const { return m_more; }
     QMenu* toolMenu() const { return m_menu; }
@@ -205,6 +207,7 @@ private:
     QWidget* m_status = nullptr;
     ElidedLabel* m_statusLabel = nullptr;
     SymbolView* m_statusSymbol = nullptr;
+    LinkButton* m_stopPutBack = nullptr;
     QLabel* m_total = nullptr;
     CleanActionButton* m_cleanUp = nullptr;
     ProgressSpinner* m_cleanUpSpinner = nullptr;

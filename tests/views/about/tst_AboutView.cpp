@@ -180,13 +180,13 @@ private Q_SLOTS:
         auto view = makeView();
 
         view->rows().at(1)->putBackButton()->click();
-        settle();
+        QTRY_VERIFY(!model->isPuttingBack());
         QVERIFY(QFileInfo::exists(blockedInTrash));
         QCOMPARE(int(view->rows().at(1)->mark()), int(AboutHistoryRow::Mark::putBack));
         QCOMPARE(model->totalFreedAllTime(), 10'000);
 
         view->rows().at(0)->putBackButton()->click();
-        settle();
+        QTRY_VERIFY(!model->isPuttingBack());
         QVERIFY(QFileInfo::exists(original + "/blob"));
         QVERIFY(!QFileInfo::exists(inTrash));
         AboutHistoryRow* row = view->rows().at(0);
@@ -195,6 +195,43 @@ private Q_SLOTS:
         QCOMPARE(model->totalFreedAllTime(), 10'000 - 4096);
         QCOMPARE(view->totalLabel()->text(), formatBytes(10'000 - 4096));
         QCOMPARE(model->statusMessage(), std::optional<QString>("Restored Caches"));
+    }
+
+    // A put-back under way: its row says how far it is and offers Stop, and the other rows' Put
+    // Back waits; Stop ends it before its next item, and the row offers Put Back for the rest.
+    void aPutBackUnderWayShowsAndStops()
+    {
+        fx->putBackGate = std::make_shared<Turnstile>();
+        QList<TrashedItem> items;
+        for (int i = 0; i < 4; ++i)
+            items.append({fx->home(QStringLiteral("Library/Caches/app/f%1").arg(i)),
+                          fx->home.writeFile(QStringLiteral("trash/f%1").arg(i), 4096)});
+        const qint64 each = TestHome::allocated(items.first().trashPath);
+        model->setHistory(
+            {record("Caches", 4 * each, true, items),
+             record("Logs", 100, true, QList<TrashedItem>{{fx->home("Library/Logs/x"), fx->home("t/x")}})});
+        auto view = makeView();
+
+        view->rows().at(0)->putBackButton()->click();
+        fx->putBackGate->let(1);
+        QTRY_COMPARE(view->rows().at(0)->progressLabel()->text(), "1 of 4 back, " + formatBytes(each));
+        AboutHistoryRow* running = view->rows().at(0);
+        QVERIFY(!isShown(running->putBackButton()) && isShown(running->progressLabel()));
+        QVERIFY(isShown(running->stopButton()));
+        QVERIFY(isShown(view->rows().at(1)->putBackButton()) && !view->rows().at(1)->putBackButton()->isEnabled());
+        QVERIFY(!isShown(view->rows().at(1)->stopButton()));
+
+        QTRY_COMPARE(fx->putBackGate->reached(), 2);
+        running->stopButton()->click();
+        fx->putBackGate->let(1); // the item on its way still goes
+        QTRY_VERIFY(!model->isPuttingBack());
+        AboutHistoryRow* stopped = view->rows().at(0);
+        QCOMPARE(int(stopped->mark()), int(AboutHistoryRow::Mark::putBack));
+        QCOMPARE(stopped->record().items, std::optional<QList<TrashedItem>>(items.mid(2)));
+        QVERIFY(isShown(stopped->putBackButton()) && stopped->putBackButton()->isEnabled());
+        QVERIFY(!isShown(stopped->progressLabel()) && !isShown(stopped->stopButton()));
+        QVERIFY(view->rows().at(1)->putBackButton()->isEnabled());
+        QCOMPARE(model->statusMessage(), std::optional<QString>("Stopped putting back Caches: 2 of 4 items are back"));
     }
 
     // A clearing that a kill ended is folded into the history at the next start from its journal,

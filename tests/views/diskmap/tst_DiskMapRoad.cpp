@@ -14,6 +14,7 @@
 #include "views/panel/MenuBarExtra.h"
 #include "views/panel/MenuPanelView.h"
 
+#include <QCoro/QCoroTask>
 #include <QFile>
 #include <QTest>
 #include <QToolButton>
@@ -93,7 +94,7 @@ private Q_SLOTS:
         for (const DiskNode& n : view->model().root()->children())
             QVERIFY(n.name() != QLatin1String("Old Stuff"));
 
-        app.model().restore(record);
+        QCoro::waitFor(app.model().restore(record));
         QVERIFY(QFile::exists(home("Old Stuff/archive.zip")));
         QCOMPARE(app.model().history().first().restored, std::optional<bool>(true));
 

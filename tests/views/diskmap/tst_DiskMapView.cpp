@@ -779,6 +779,9 @@ private Q_SLOTS:
             f.model().zoom(folded);
         }
         QTRY_COMPARE(shownIds(canvas), currentIds(f.model()));
+        // The ids match before the last picture asked for is in (one drawn before the stop may
+        // still be on its way): the map is settled first.
+        QTRY_VERIFY(canvas->isUpToDate());
 
         held.hold();
         const int layouts = canvas->layoutCount();
@@ -797,8 +800,10 @@ private Q_SLOTS:
         QCOMPARE(canvas->grab().toImage().pixelColor(file), typeColour);
 
         held.release();
+        // Up to date: the picture of the new size or colouring is in, not only some picture.
+        QTRY_VERIFY(canvas->isUpToDate());
         if (redraw == "resize") {
-            QTRY_VERIFY(canvas->layoutCount() > layouts);
+            QVERIFY(canvas->layoutCount() > layouts);
             double right = 0, bottom = 0;
             for (const Treemap::Tile& t : canvas->tiles()) {
                 right = std::max(right, t.rect.right());

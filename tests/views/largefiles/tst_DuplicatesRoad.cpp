@@ -14,6 +14,7 @@
 #include "views/panel/MenuBarExtra.h"
 #include "views/panel/MenuPanelView.h"
 
+#include <QCoro/QCoroTask>
 #include <QFile>
 #include <QListView>
 #include <QTest>
@@ -69,7 +70,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(view->model().hasScanned(), 20000);
         QCOMPARE(view->duplicateRows()->rowCount(), 0);
 
-        app.model().restore(record);
+        QCoro::waitFor(app.model().restore(record));
         QVERIFY(QFile::exists(copy));
         QCOMPARE(app.model().history().first().restored, std::optional<bool>(true));
         Dialogs::setPickHandlerForTesting({});

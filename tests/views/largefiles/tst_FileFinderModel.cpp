@@ -8,6 +8,7 @@
 #include "views/largefiles/FileFinderModel.h"
 
 #include <QApplication>
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -509,8 +510,8 @@ private Q_SLOTS:
     {
         ModelFixture f;
         AppModelEnvironment env = f.environment();
-        env.putBack = [](const QString& trashPath, const QString& original) {
-            return Trash::putBack(trashPath, original);
+        env.putBack = [](const QString& trashPath, const QString& original, const Trash::BeforeMove& before) {
+            return Trash::putBack(trashPath, original, before);
         };
         AppModel app(env);
         f.home.mkdir("pics");
@@ -544,7 +545,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(model.hasScanned(), 20000);
         QVERIFY(model.result().duplicates.isEmpty());
 
-        app.restore(record);
+        QCoro::waitFor(app.restore(record));
         QVERIFY(QFile::exists(copy));
         QVERIFY(!QFile::exists(inTrash));
         QCOMPARE(app.history().first().restored, std::optional<bool>(true));

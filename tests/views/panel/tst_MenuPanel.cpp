@@ -5,6 +5,7 @@
 #include "views/Windows.h"
 #include "views/components/ElidedLabel.h"
 #include "views/components/FocusRing.h"
+#include "views/components/LinkButton.h"
 #include "views/components/ScreenFit.h"
 #include "views/components/Style.h"
 #include "views/components/Symbol.h"
@@ -409,6 +410,38 @@ private Q_SLOTS:
         else
             doc.setPlainText(tip);
         QCOMPARE(doc.toPlainText(), message);
+    }
+
+    // A put-back under way shows on the status line, with how far it is, in place of the last
+    // status, and Stop beside it ends it; then the status line says how it ended.
+    void aPutBackUnderWayShowsOnTheStatusLine()
+    {
+        ModelFixture f;
+        f.putBackGate = std::make_shared<Turnstile>();
+        QList<TrashedItem> items;
+        for (int i = 0; i < 3; ++i)
+            items.append(
+                {f.home(QStringLiteral("cache/f%1").arg(i)), f.home.writeFile(QStringLiteral("t/f%1").arg(i), 8192)});
+        const qint64 each = TestHome::allocated(items.first().trashPath);
+        auto model = f.makeModel();
+        model->recordExternalDeletion(QStringLiteral("App cache files"), 3 * each, items);
+        RecordingWindows w(model.get(), {});
+        MenuPanelView panel(*model, w.windows, &f.clock);
+        QVERIFY(panel.stopPutBackButton()->isHidden());
+
+        model->restore(model->history().first());
+        f.putBackGate->let(1);
+        QTRY_COMPARE(panel.statusText(),
+                     std::optional<QString>("Putting back App cache files: 1 of 3 items, " + formatBytes(each)));
+        QVERIFY(!panel.stopPutBackButton()->isHidden());
+        QTRY_COMPARE(f.putBackGate->reached(), 2);
+        panel.stopPutBackButton()->click();
+        f.putBackGate->let(1);
+        QTRY_VERIFY(!model->isPuttingBack());
+        settle();
+        QCOMPARE(panel.statusText(),
+                 std::optional<QString>("Stopped putting back App cache files: 2 of 3 items are back"));
+        QVERIFY(panel.stopPutBackButton()->isHidden());
     }
 
     // A status line shows its reason in the panel: a long one wraps onto more lines, none of it

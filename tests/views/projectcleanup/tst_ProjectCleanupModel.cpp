@@ -8,6 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "views/projectcleanup/ProjectCleanupModel.h"
 
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -452,7 +453,7 @@ private Q_SLOTS:
         const QList<TrashedItem> items = record.items.value_or(QList<TrashedItem>{});
         QCOMPARE(items.size(), 1);
         QVERIFY(Trash::isInTrash(items.first().trashPath));
-        app->restore(record);
+        QCoro::waitFor(app->restore(record));
         QVERIFY(QFileInfo(f.home("src/app/node_modules/dep/index.js")).isFile());
         QCOMPARE(app->history().first().restored, std::optional<bool>(true));
     }
@@ -475,7 +476,7 @@ private Q_SLOTS:
         QCOMPARE(app->history().first().freed, 0);
         QCOMPARE(app->history().first().targetName, QStringLiteral("1 project folder"));
         QCOMPARE(app->totalFreedAllTime(), 0);
-        app->restore(app->history().first());
+        QCoro::waitFor(app->restore(app->history().first()));
         QVERIFY(QFileInfo(link).isSymLink());
     }
 

@@ -61,7 +61,7 @@ private Q_SLOTS:
         about->rows().first()->putBackButton()->click();
         QTRY_VERIFY(QFileInfo::exists(file));
         QVERIFY(!QFileInfo::exists(*inTrash));
-        QCOMPARE(int(about->rows().first()->mark()), int(AboutHistoryRow::Mark::restored));
+        QTRY_COMPARE(int(about->rows().first()->mark()), int(AboutHistoryRow::Mark::restored));
         QCOMPARE(app.model().totalFreedAllTime(), 0);
     }
 };

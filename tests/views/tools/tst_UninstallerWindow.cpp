@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoro/QCoroTask>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStyle>
@@ -159,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(view.messageLabel()->text(),
                  QString("Removed Notes — freed %1. Items are in the Trash.").arg(formatBytes(record.freed)));
 
-        appModel->restore(record);
+        QCoro::waitFor(appModel->restore(record));
         QVERIFY(QFileInfo::exists(app + "/Contents/Info.plist"));
         QVERIFY(QFileInfo::exists(cache));
         QVERIFY(appModel->history().first().restored.value_or(false));
@@ -317,7 +318,7 @@ private Q_SLOTS:
         const CleanRecord record = appModel->history().first();
         QCOMPARE(record.freed, qint64(0));
         QVERIFY(record.items && record.items->size() == 1);
-        appModel->restore(record);
+        QCoro::waitFor(appModel->restore(record));
         QVERIFY(QFileInfo(app).isDir());
     }
 
