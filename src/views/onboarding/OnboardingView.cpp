@@ -99,6 +99,17 @@ private:
     qreal m_opacity = 1;
 };
 
+// One side of a page change's cross-fade: from `from` to `to` over the change's time.
+QVariantAnimation* pageFade(QObject* owner, qreal from, qreal to)
+{
+    auto* fade = new QVariantAnimation(owner);
+    fade->setStartValue(from);
+    fade->setEndValue(to);
+    fade->setDuration(kPageMs);
+    fade->setEasingCurve(easeInOut());
+    return fade;
+}
+
 // "Ready to free up" over the figure, drawn tightly so that both fit the result area's height.
 class RevealFigure : public QWidget {
 public:
@@ -483,11 +494,7 @@ void OnboardingView::showPage(bool crossFade)
         auto* effect = new MotionEffect;
         effect->set(0, QPointF());
         holder->setGraphicsEffect(effect);
-        auto* fade = new QVariantAnimation(holder);
-        fade->setStartValue(0.0);
-        fade->setEndValue(1.0);
-        fade->setDuration(kPageMs);
-        fade->setEasingCurve(easeInOut());
+        QVariantAnimation* fade = pageFade(holder, 0, 1);
         connect(fade, &QVariantAnimation::valueChanged, holder,
                 [effect](const QVariant& v) { effect->set(v.toDouble(), QPointF()); });
         connect(fade, &QAbstractAnimation::finished, holder, [holder] { holder->setGraphicsEffect(nullptr); });
@@ -506,11 +513,7 @@ QWidget* OnboardingView::fadeOut(QWidget* old)
     // A picture of it, not the page: nothing of the page outlives this change.
     auto* ghost = new FadingSnapshot(old->grab(), m_pageArea);
     ghost->setGeometry(old->geometry());
-    auto* fade = new QVariantAnimation(ghost);
-    fade->setStartValue(1.0);
-    fade->setEndValue(0.0);
-    fade->setDuration(kPageMs);
-    fade->setEasingCurve(easeInOut());
+    QVariantAnimation* fade = pageFade(ghost, 1, 0);
     connect(fade, &QVariantAnimation::valueChanged, ghost,
             [ghost](const QVariant& v) { ghost->setOpacity(v.toDouble()); });
     connect(fade, &QAbstractAnimation::finished, ghost, &QObject::deleteLater);
