@@ -2,8 +2,8 @@
 # End to end: a first launch read by assistive tools. Two readers go through the whole
 # accessibility tree over and over, as screen readers reviewing the screen do, while the welcome
 # flow is walked page by page with its own buttons (pressed through the accessibility bus): on,
-# back, on again, and "Get Started". The program lives through all of it, and afterwards its panel
-# window is found in the tree. Run it from the sanitizer build to have every read checked.
+# back, on again, by Return from each Tab stop, and "Get Started". The program lives through all
+# of it, and afterwards its panel window is found in the tree. Run it from the sanitizer build to have every read checked.
 # Usage: welcome_accessibility.sh PATH/TO/dustlet PATH/TO/tray_host. Exits 77 (skipped) only when
 # no X server can start.
 set -u
@@ -40,6 +40,15 @@ for round in 1 2 3; do
   press Back "back to page 2"
   press Back "back to page 1"
   press Continue "going to page 2"
+done
+# By the keyboard too, from each Tab stop in turn (the page's controls among them): Return moves on
+# while the keyboard is in the page that goes, and the bus brings the flow back.
+for tabs in 1 2 3 4 5 6; do
+  for _ in $(seq "$tabs"); do xdotool key Tab; done
+  sleep 0.15
+  xdotool key Return
+  alive "going on by Return from Tab stop $tabs"
+  press Back "back by the bus after Return from Tab stop $tabs"
 done
 press Continue "going to page 3"
 press Continue "going to page 4"

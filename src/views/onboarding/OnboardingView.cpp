@@ -99,6 +99,17 @@ private:
     qreal m_opacity = 1;
 };
 
+// One side of a page change's cross-fade: from `from` to `to` over the change's time.
+QVariantAnimation* pageFade(QObject* owner, qreal from, qreal to)
+{
+    auto* fade = new QVariantAnimation(owner);
+    fade->setStartValue(from);
+    fade->setEndValue(to);
+    fade->setDuration(kPageMs);
+    fade->setEasingCurve(easeInOut());
+    return fade;
+}
+
 // "Ready to free up" over the figure, drawn tightly so that both fit the result area's height.
 class RevealFigure : public QWidget {
 public:
@@ -466,66 +477,70 @@ void OnboardingView::setStep(int step)
 
 void OnboardingView::showPage(bool crossFade)
 {
-    QPointer<QWidget> leaving;
+    QPointer<QWidget> ghost;
     if (QWidget* old = m_page) {
-        if (crossFade && old->isVisible()) {
-            auto* ghost = new FadingSnapshot(old->grab(), m_pageArea);
-            leaving = ghost;
-            ghost->setGeometry(old->geometry());
-            auto* fade = new QVariantAnimation(ghost);
-            fade->setStartValue(1.0);
-            fade->setEndValue(0.0);
-            fade->setDuration(kPageMs);
-            fade->setEasingCurve(easeInOut());
-            connect(fade, &QVariantAnimation::valueChanged, ghost,
-                    [ghost](const QVariant& v) { ghost->setOpacity(v.toDouble()); });
-            connect(fade, &QAbstractAnimation::finished, ghost, &QObject::deleteLater);
-            ghost->show();
-            fade->start();
-        }
-        m_pageLayout->removeWidget(old);
-        old->hide();
-        old->deleteLater();
+        if (crossFade && old->isVisible())
+            ghost = fadeOut(old);
+        removePage(old);
     }
-    m_page = nullptr;
-    m_trashSwitch = nullptr;
-    m_result = nullptr;
-    m_figure = nullptr;
 
-    QWidget* page = buildPage();
+    // Built where it shows, inside the window from the start: its controls join the window's
+    // focus chain once, never as a window of their own moved in.
+    QWidget* holder = crossFade ? new QWidget(m_pageArea) : nullptr;
+    QWidget* page = buildPage(holder ? holder : m_pageArea);
     page->layout()->setContentsMargins(kRingRoom, 0, kRingRoom, 0);
-    QWidget* holder = page;
-    if (crossFade) {
-        holder = new QWidget;
+    if (holder) {
         column(holder, 0)->addWidget(page);
         auto* effect = new MotionEffect;
         effect->set(0, QPointF());
         holder->setGraphicsEffect(effect);
-        auto* fade = new QVariantAnimation(holder);
-        fade->setStartValue(0.0);
-        fade->setEndValue(1.0);
-        fade->setDuration(kPageMs);
-        fade->setEasingCurve(easeInOut());
+        QVariantAnimation* fade = pageFade(holder, 0, 1);
         connect(fade, &QVariantAnimation::valueChanged, holder,
                 [effect](const QVariant& v) { effect->set(v.toDouble(), QPointF()); });
         connect(fade, &QAbstractAnimation::finished, holder, [holder] { holder->setGraphicsEffect(nullptr); });
         fade->start();
     }
-    m_page = holder;
-    m_pageLayout->addWidget(holder);
-    if (leaving)
-        leaving->raise();
+    m_page = holder ? holder : page;
+    m_pageLayout->addWidget(m_page);
+    if (ghost)
+        ghost->raise();
     styleFocusRings();
     updateTabOrder();
 }
 
-QWidget* OnboardingView::buildPage()
+QWidget* OnboardingView::fadeOut(QWidget* old)
+{
+    // A picture of it, not the page: nothing of the page outlives this change.
+    auto* ghost = new FadingSnapshot(old->grab(), m_pageArea);
+    ghost->setGeometry(old->geometry());
+    QVariantAnimation* fade = pageFade(ghost, 1, 0);
+    connect(fade, &QVariantAnimation::valueChanged, ghost,
+            [ghost](const QVariant& v) { ghost->setOpacity(v.toDouble()); });
+    connect(fade, &QAbstractAnimation::finished, ghost, &QObject::deleteLater);
+    ghost->show();
+    fade->start();
+    return ghost;
+}
+
+void OnboardingView::removePage(QWidget* old)
+{
+    // Hidden, it passes the keyboard focus on (where the window has it); deleted here and not
+    // later, it leaves Qt's books in the same step. Until a widget is destroyed, Qt keeps it as
+    // the focus its ancestors give back and in the Tab chain, and an assistive tool reading the
+    // window meanwhile would still reach a page that no longer shows. Only the flow's own buttons
+    // and keys change pages: nothing of the page is on the call stack here.
+    m_pageLayout->removeWidget(old);
+    old->hide();
+    delete old;
+}
+
+QWidget* OnboardingView::buildPage(QWidget* parent)
 {
     switch (m_step) {
-    case 0: return welcome();
-    case 1: return safety();
-    case 2: return personalize();
-    default: return activation();
+    case 0: return welcome(parent);
+    case 1: return safety(parent);
+    case 2: return personalize(parent);
+    default: return activation(parent);
     }
 }
 
@@ -546,9 +561,9 @@ GlowHero* hero(const QString& symbol, const QColor& tint, bool bounce)
 
 } // namespace
 
-QWidget* OnboardingView::welcome()
+QWidget* OnboardingView::welcome(QWidget* parent)
 {
-    auto* page = new OnboardingPage;
+    auto* page = new OnboardingPage(parent);
     auto* col = column(page, m(22));
     col->addStretch(1);
     col->addWidget(hero(QStringLiteral("internaldrive.fill"), Style::accent(), !m_reduceMotion && m_heroPulse > 0),
@@ -564,12 +579,12 @@ QWidget* OnboardingView::welcome()
     return page;
 }
 
-QWidget* OnboardingView::safety()
+QWidget* OnboardingView::safety(QWidget* parent)
 {
     const QColor secondary = secondaryText();
     const QColor accent = Style::accent();
     const QColor onRows = secondaryText({withAlpha(Style::primary(), kRowFill), withAlpha(accent, kTrashFill)});
-    auto* page = new OnboardingPage;
+    auto* page = new OnboardingPage(parent);
     auto* col = column(page, m(18));
     col->addStretch(1);
 
@@ -619,12 +634,12 @@ QWidget* OnboardingView::safety()
     return page;
 }
 
-QWidget* OnboardingView::personalize()
+QWidget* OnboardingView::personalize(QWidget* parent)
 {
     const QColor secondary = secondaryText();
     const QColor onRows = secondaryText({withAlpha(Style::primary(), kRowFill)});
     const QColor onCards = secondaryText({ChoiceCard::fill(false), ChoiceCard::fill(true)});
-    auto* page = new OnboardingPage;
+    auto* page = new OnboardingPage(parent);
     auto* col = column(page, m(18));
 
     auto* header = new QVBoxLayout;
@@ -701,9 +716,9 @@ QWidget* OnboardingView::personalize()
     return page;
 }
 
-QWidget* OnboardingView::activation()
+QWidget* OnboardingView::activation(QWidget* parent)
 {
-    auto* page = new OnboardingPage;
+    auto* page = new OnboardingPage(parent);
     auto* col = column(page, m(18));
     col->addStretch(1);
     col->addWidget(hero(QStringLiteral("checkmark.circle.fill"), Style::green(), !m_reduceMotion && m_heroPulse > 0),

@@ -104,11 +104,14 @@ protected:
 private:
     void setStep(int step);
     void showPage(bool crossFade);
-    QWidget* buildPage();
-    QWidget* welcome();
-    QWidget* safety();
-    QWidget* personalize();
-    QWidget* activation();
+    QWidget* fadeOut(QWidget* page);
+    void removePage(QWidget* page);
+    // The page of the current step, made inside `parent`.
+    QWidget* buildPage(QWidget* parent);
+    QWidget* welcome(QWidget* parent);
+    QWidget* safety(QWidget* parent);
+    QWidget* personalize(QWidget* parent);
+    QWidget* activation(QWidget* parent);
     QWidget* controls();
     void updateControls();
     void pageCameOnScreen();

@@ -10,7 +10,9 @@
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -87,6 +89,42 @@ int runningAnimations(QObject* root)
         if (a->state() == QAbstractAnimation::Running && !a->group())
             ++running;
     return running;
+}
+
+// A widget and everything in it, as weak pointers.
+QList<QPointer<QWidget>> subtree(QWidget* root)
+{
+    QList<QPointer<QWidget>> out{root};
+    for (QWidget* w : root->findChildren<QWidget*>())
+        out << w;
+    return out;
+}
+
+// What Qt's focus bookkeeping of `window` still holds of the widgets `gone`, or of widgets no
+// longer alive: a widget that remembers one as its focus widget (Qt gives it back the focus on
+// activation, and assistive tools ask for it), or a link of the Tab chain that leads to one.
+QStringList heldOf(QWidget* window, const QList<QPointer<QWidget>>& gone)
+{
+    QSet<QWidget*> left;
+    for (const QPointer<QWidget>& w : gone)
+        if (w)
+            left << w.data();
+    const QWidgetList all = QApplication::allWidgets();
+    const QSet<QWidget*> alive(all.cbegin(), all.cend());
+    const auto unreachable = [&](QWidget* w) { return w && (left.contains(w) || !alive.contains(w)); };
+    QList<QWidget*> tree{window};
+    tree += window->findChildren<QWidget*>();
+    QStringList out;
+    for (QWidget* w : std::as_const(tree)) {
+        if (left.contains(w))
+            continue;
+        const QString name = QString::fromLatin1(w->metaObject()->className()) + ' ' + w->objectName();
+        if (unreachable(w->focusWidget()))
+            out << name + " remembers its focus in the page that left";
+        if (unreachable(w->nextInFocusChain()) || unreachable(w->previousInFocusChain()))
+            out << name + " is chained for Tab to the page that left";
+    }
+    return out;
 }
 
 } // namespace
@@ -470,6 +508,68 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(view.revealValue(), total, 3000);
         QCOMPARE(view.revealText(), formatBytes(total));
         QTRY_COMPARE_WITH_TIMEOUT(runningAnimations(&view), 0, 3000);
+    }
+
+    // A page that goes takes its widgets out of Qt's books at once: no widget of the window keeps
+    // one as its focus (Qt hands that back on activation, assistive tools read it) and Tab leads
+    // to none, whether the keyboard was in the page (active window) or Qt only remembered the
+    // control (inactive window) — while the old page's picture still fades out.
+    void aPageThatGoesLeavesNothingBehind_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<bool>("active");
+        QTest::newRow("on from the Trash switch") << 1 << true << true;
+        QTest::newRow("back from a choice card") << 2 << false << true;
+        QTest::newRow("on from an optional cache's switch") << 2 << true << true;
+        QTest::newRow("inactive window, on from the Trash switch") << 1 << true << false;
+        QTest::newRow("inactive window, back from a choice card") << 2 << false << false;
+    }
+
+    void aPageThatGoesLeavesNothingBehind()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, forward);
+        QFETCH(bool, active);
+        reduceMotion(false);
+        Flow flow;
+        OnboardingView& view = flow.make(true);
+        QWidget other; // holds the activation while the flow's window is not active
+        if (active) {
+            flow.show();
+        } else {
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        }
+        flow.goTo(page);
+        QTRY_VERIFY_WITH_TIMEOUT(view.cardShown() && runningAnimations(&view) == 0, 10000);
+        QWidget* control = page == 1 ? static_cast<QWidget*>(view.trashSwitch())
+            : forward                ? static_cast<QWidget*>(view.extraSwitches().value(0))
+                                     : static_cast<QWidget*>(view.choiceCards().value(1));
+        QVERIFY(control);
+        control->setFocus(Qt::TabFocusReason);
+        QCOMPARE(view.focusWidget(), control);
+        QCOMPARE(QApplication::focusWidget() == control, active);
+
+        const QList<QPointer<QWidget>> leaving = subtree(view.page());
+        forward ? view.advance() : view.back();
+        QStringList held = heldOf(&view, leaving);
+        QVERIFY2(held.isEmpty(), qPrintable(held.join('\n')));
+        QVERIFY2(std::none_of(leaving.cbegin(), leaving.cend(), [](const QPointer<QWidget>& w) { return !w.isNull(); }),
+                 "the page that left is still in the window");
+        if (active) {
+            QVERIFY(QApplication::focusWidget());
+            QVERIFY(QApplication::focusWidget()->isVisible());
+        }
+        // And through the whole cross-fade, to its end.
+        QVERIFY(view.page()->graphicsEffect());
+        QTRY_COMPARE_WITH_TIMEOUT(runningAnimations(&view), 0, 10000);
+        held = heldOf(&view, leaving);
+        QVERIFY2(held.isEmpty(), qPrintable(held.join('\n')));
+        flow.f.finishAllSizes();
     }
 };
 
