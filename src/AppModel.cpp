@@ -875,13 +875,7 @@ void AppModel::recordExternalDeletion(const QString& name, qint64 freed, const Q
     remeasureTrash(); // the tool's items lie in it now
 }
 
-qsizetype AppModel::indexOfRecord(const QUuid& id) const
-{
-    for (qsizetype i = 0; i < m_history.size(); ++i)
-        if (m_history[i].id == id)
-            return i;
-    return -1;
-}
+qsizetype AppModel::indexOfRecord(const QUuid& id) const { return CleanHistoryStore::indexOfRecord(m_history, id); }
 
 QCoro::Task<> AppModel::restore(CleanRecord given)
 {

@@ -131,6 +131,22 @@ QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(err
 
 QString text(const char* source) { return QCoreApplication::translate("UserDefaults", source); }
 
+// Writes `values` to a native store (an invalid value removes its key) and syncs it, so that each
+// write reaches the store at once: why it did not, or no value.
+std::optional<QString> writeNative(QSettings& native, const QVariantMap& values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.value().isValid())
+            native.setValue(it.key(), it.value());
+        else
+            native.remove(it.key());
+    }
+    native.sync();
+    if (native.status() == QSettings::NoError)
+        return std::nullopt;
+    return text(QT_TRANSLATE_NOOP("UserDefaults", "the user defaults refused the change"));
+}
+
 // The XML property list of `values`, or no value when the library could not make one.
 std::optional<QByteArray> toXml(const QVariantMap& values)
 {
@@ -492,17 +508,7 @@ void UserDefaults::setValues(const QVariantMap& values)
         finishWrite(m_file->change(values));
         return;
     }
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (it.value().isValid())
-            m_native->setValue(it.key(), it.value());
-        else
-            m_native->remove(it.key());
-    }
-    m_native->sync(); // each write reaches the store at once
-    finishWrite(
-        m_native->status() == QSettings::NoError
-            ? std::nullopt
-            : std::optional<QString>(text(QT_TRANSLATE_NOOP("UserDefaults", "the user defaults refused the change"))));
+    finishWrite(writeNative(*m_native, values));
 }
 
 UserDefaults::Writer UserDefaults::writer() const
@@ -510,18 +516,9 @@ UserDefaults::Writer UserDefaults::writer() const
     if (m_file)
         return [file = m_file](const QVariantMap& values) { return file->change(values); };
     // The native store: a store object of the writing thread's own (they share the domain).
-    return [](const QVariantMap& values) -> std::optional<QString> {
+    return [](const QVariantMap& values) {
         QSettings native;
-        for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            if (it.value().isValid())
-                native.setValue(it.key(), it.value());
-            else
-                native.remove(it.key());
-        }
-        native.sync();
-        if (native.status() == QSettings::NoError)
-            return std::nullopt;
-        return text(QT_TRANSLATE_NOOP("UserDefaults", "the user defaults refused the change"));
+        return writeNative(native, values);
     };
 }
 

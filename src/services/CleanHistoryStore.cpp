@@ -277,14 +277,6 @@ std::optional<TrashedItem> journalItem(const QJsonObject& line)
     return TrashedItem{*original, *trashPath};
 }
 
-qsizetype indexOfRecord(const QList<CleanRecord>& history, const QUuid& id)
-{
-    for (qsizetype i = 0; i < history.size(); ++i)
-        if (history[i].id == id)
-            return i;
-    return -1;
-}
-
 void recoverClearing(const QString& path, QList<CleanRecord>& history, Recovery& recovery)
 {
     const JournalText journal = readJournal(path);
@@ -444,6 +436,14 @@ qint64 takeBack(CleanRecord& record, const QSet<TrashedItem>& back, qint64 bytes
     if (left.isEmpty() && anyBack && record.freed < 1)
         record.restored = true;
     return returned;
+}
+
+qsizetype indexOfRecord(const QList<CleanRecord>& history, const QUuid& id)
+{
+    for (qsizetype i = 0; i < history.size(); ++i)
+        if (history[i].id == id)
+            return i;
+    return -1;
 }
 
 void removeJournals(const Recovery& recovery)

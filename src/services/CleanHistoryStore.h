@@ -113,6 +113,9 @@ void removeJournals(const Recovery& recovery);
 // Items the record does not list are passed over. Returns the bytes the all-time total gives up.
 qint64 takeBack(CleanRecord& record, const QSet<TrashedItem>& back, qint64 bytes, const QSet<TrashedItem>& gone);
 
+// Where the record with `id` stands in `history`, or -1.
+qsizetype indexOfRecord(const QList<CleanRecord>& history, const QUuid& id);
+
 // The stored JSON form: an array of records, dates as seconds since 2001-01-01 UTC, uppercase
 // UUIDs, "items" and "restored" left out when absent.
 QByteArray encode(const QList<CleanRecord>& history);
