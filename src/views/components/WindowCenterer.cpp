@@ -23,7 +23,12 @@ void WindowCenterer::center(QWidget* window)
     const QRect area = ScreenFit::availableArea(window);
     // The frame, title bar included, centred; one taller or wider than the screen keeps its title
     // bar on it.
-    QRect frame = ScreenFit::frameGeometry(window);
-    frame.moveCenter(area.center());
-    ScreenFit::moveFrame(window, ScreenFit::inside(frame, area));
+    ScreenFit::moveFrame(window, centredFrame(ScreenFit::frameGeometry(window).size(), area));
+}
+
+QPoint WindowCenterer::centredFrame(const QSize& frame, const QRect& area)
+{
+    QRect at(QPoint(), frame);
+    at.moveCenter(area.center());
+    return ScreenFit::inside(at, area);
 }

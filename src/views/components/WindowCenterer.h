@@ -10,4 +10,6 @@ public:
 
     // Centres a top-level window on its screen's available area, inside it with its title bar.
     static void center(QWidget* window);
+    // Where center() puts the top-left corner of a frame of `frame` size in `area`.
+    static QPoint centredFrame(const QSize& frame, const QRect& area);
 };

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStyleHints>
 #include <QTimer>
@@ -252,8 +253,10 @@ QWidget* MenuBarExtra::ensurePanel(bool asWindow)
     // The content, held to the screen: its list scrolls when the whole panel would not fit.
     m_holder = new ScreenFit::Holder(m_panelContent ? m_panelContent() : nullptr, w);
     layout->addWidget(m_holder);
+    // Centred again once on screen: by then it has the size its content takes there (a panel
+    // on a short screen lays itself out smaller once it shows) and the frame it got.
     if (asWindow)
-        ScreenFit::keep(w, m_holder);
+        ScreenFit::keep(w, m_holder, [](QWidget* window) { WindowCenterer::center(window); });
     m_panel = w;
     return w;
 }
@@ -402,6 +405,17 @@ bool MenuBarExtra::eventFilter(QObject* watched, QEvent* event)
     // otherwise grow down over the bar, or end short of it.
     if (watched == m_panel && !m_panelIsWindow && event->type() == QEvent::Resize && m_anchor)
         m_panel->move(panelPosition(m_anchor->icon, m_panel->size(), m_anchor->area));
+    // The panel window, while it stands where it was centred, stays centred when its content
+    // changes its size (on a short screen the panel takes its smaller layout once it shows the
+    // model); one the user has moved stays where it is.
+    if (watched == m_panel && m_panelIsWindow && event->type() == QEvent::Resize && m_panel->isVisible()
+        && WindowSystem::current().placesWindows) {
+        const QSize old = static_cast<QResizeEvent*>(event)->oldSize();
+        const QRect area = ScreenFit::availableArea(m_panel);
+        const QPoint at = ScreenFit::frameGeometry(m_panel).topLeft();
+        if (old.isValid() && at == WindowCenterer::centredFrame(old.grownBy(ScreenFit::frameMargins(m_panel)), area))
+            WindowCenterer::center(m_panel);
+    }
     if (watched == m_panel && m_panelIsWindow && event->type() == QEvent::Close) {
         // Without a tray this window is the program: closing it must not leave a process
         // running with no way back. With a tray come up since, its icon brings the panel back.

@@ -38,7 +38,11 @@ class tst_MenuBarExtra : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { WindowSystem::setCurrentForTesting(std::nullopt); }
+    void cleanup()
+    {
+        WindowSystem::setCurrentForTesting(std::nullopt);
+        ScreenFit::setFrameMarginsForTesting(std::nullopt);
+    }
 
     void panelPlacement_data()
     {
@@ -185,6 +189,45 @@ private Q_SLOTS:
         QVERIFY(!extra.isPanelVisible());
         QCOMPARE(quits, 1);
         QCOMPARE(extra.panelWindowFrame(), std::nullopt);
+    }
+
+    // A panel that lays itself out smaller once it shows (a short screen) still opens in the
+    // middle of the free area with its title bar, not where its first, taller size put it.
+    void thePanelWindowIsCentredAtTheSizeItTakes()
+    {
+        ScreenFit::setFrameMarginsForTesting(QMargins(0, 20, 0, 0));
+        const QRect area = ScreenFit::availableArea(QGuiApplication::primaryScreen());
+        struct Shrinking : QLabel {
+            using QLabel::QLabel;
+            void showEvent(QShowEvent* event) override
+            {
+                QLabel::showEvent(event);
+                setFixedSize(340, 300);
+            }
+        };
+        MenuBarExtra extra([&] {
+            auto* content = new Shrinking(QStringLiteral("panel"));
+            content->setFixedSize(340, area.height());
+            return content;
+        });
+        extra.setQuit([] {});
+        extra.setTrayAvailable([] { return false; });
+        extra.show(false);
+        QWidget* panel = extra.panel();
+        QVERIFY(panel && panel->isVisible());
+        QTRY_COMPARE(panel->height(), 300);
+        QTRY_VERIFY(std::abs(ScreenFit::frameGeometry(panel).center().y() - area.center().y()) <= 1);
+        QVERIFY(area.contains(ScreenFit::frameGeometry(panel)));
+        // Later (the model shown): it stays centred; once the user has moved it, it stays there.
+        auto* content = panel->findChild<Shrinking*>();
+        content->setFixedSize(340, 500);
+        QTRY_COMPARE(panel->height(), 500);
+        QTRY_VERIFY(std::abs(ScreenFit::frameGeometry(panel).center().y() - area.center().y()) <= 1);
+        ScreenFit::moveFrame(panel, area.topLeft() + QPoint(10, 10));
+        QTRY_COMPARE(ScreenFit::frameGeometry(panel).topLeft(), area.topLeft() + QPoint(10, 10));
+        content->setFixedSize(340, 400);
+        QTRY_COMPARE(panel->height(), 400);
+        QCOMPARE(ScreenFit::frameGeometry(panel).topLeft(), area.topLeft() + QPoint(10, 10));
     }
 
     // A tray that came up after launch takes over: closing the window keeps the program, and
